@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <shared_mutex>
 #include <thread>
 #include <vector>
@@ -26,6 +27,23 @@ std::once_flag gMosquittoInit;
 
 // The reported result of a connection that could not be made at all.
 int failureResult(int rc) { return rc != 0 ? rc : MOSQ_ERR_NO_CONN; }
+
+// The port no attempt may reach (tests), and the attempts it stopped.
+std::atomic<int> gRefusedPort{0};
+std::mutex gRefusedMutex;
+std::vector<std::string>& refusedAttempts() {
+  static auto* attempts = new std::vector<std::string>();
+  return *attempts;
+}
+
+// Whether an attempt of `settings` on `host` is to be stopped; it is noted.
+bool refusedForTesting(const MqttSettings& settings, const std::string& host) {
+  const int refused = gRefusedPort.load();
+  if (refused == 0 || settings.port != refused) return false;
+  std::lock_guard<std::mutex> lock(gRefusedMutex);
+  refusedAttempts().push_back(settings.clientId + "@" + host + ":" + std::to_string(settings.port));
+  return true;
+}
 
 // Finishes released clients on threads of their own: the client's worker may
 // be waiting for a host name or a connection step, and its network thread for
@@ -244,6 +262,15 @@ struct MosquittoClient::Impl {
       std::lock_guard<std::mutex> lock(state);
       if (!attempting) return;  // disconnect() came while the host was resolved
     }
+    if (refusedForTesting(settings, host)) {
+      bool report = false;
+      {
+        std::lock_guard<std::mutex> lock(state);
+        report = std::exchange(attempting, false);
+      }
+      if (report) reportConnection(MOSQ_ERR_CONN_REFUSED);
+      return;
+    }
     const int rc = mosquitto_connect_async(mosq, host.c_str(), settings.port, settings.keepAliveSeconds);
     if (mosquitto_loop_start(mosq) == MOSQ_ERR_SUCCESS) threadStarted = true;
     if (rc == MOSQ_ERR_SUCCESS) return;
@@ -454,6 +481,18 @@ MosquittoClientFactory::MosquittoClientFactory(MosquittoClient::HostResolver res
 
 std::shared_ptr<MqttClient> MosquittoClientFactory::makeClient(const MqttSettings& settings) {
   return std::make_shared<MosquittoClient>(settings, resolve_);
+}
+
+void refuseMqttPortForTesting(int port) { gRefusedPort = port; }
+
+std::vector<std::string> refusedMqttAttempts() {
+  std::lock_guard<std::mutex> lock(gRefusedMutex);
+  return refusedAttempts();
+}
+
+void forgetRefusedMqttAttemptsForTesting() {
+  std::lock_guard<std::mutex> lock(gRefusedMutex);
+  refusedAttempts().clear();
 }
 
 std::shared_ptr<MqttClientFactory> mqttClientFactory() {

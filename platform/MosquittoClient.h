@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/MqttClient.h"
 
@@ -46,6 +47,14 @@ class MosquittoClient final : public MqttClient {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// For tests, which must talk only to brokers on ports they chose: no client
+// makes an attempt on `port` (0: every port is tried), on any host; such an
+// attempt ends as a connection the broker refused and is noted
+// ("clientId@host:port") for the test to be failed.
+void refuseMqttPortForTesting(int port);
+std::vector<std::string> refusedMqttAttempts();
+void forgetRefusedMqttAttemptsForTesting();
 
 class MosquittoClientFactory final : public MqttClientFactory {
  public:

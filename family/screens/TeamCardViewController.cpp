@@ -90,16 +90,13 @@ void TeamCardViewController::viewDidLoad() {
   // A portrait the service took late shows here when the card is open.
   platform::NotificationCenter::defaultCenter().addObserver(
       this, familyorders::kMadeNotification, [weak](const platform::Notification& n) {
-        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        const auto familyId = n.objectAs<int64_t>();
-        if (card && card->group_ && familyId && *familyId == card->group_->_id) card->showHeldPortrait();
+        if (auto card = showingGroupOf(weak, n)) card->showHeldPortrait();
       });
   // A leave the run followed was made: the card closes as after a leave.
   platform::NotificationCenter::defaultCenter().addObserver(
       this, familyorders::kLeftNotification, [weak](const platform::Notification& n) {
-        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        const auto familyId = n.objectAs<int64_t>();
-        if (!card || !card->group_ || !familyId || *familyId != card->group_->_id || card->isLeave_) return;
+        auto card = showingGroupOf(weak, n);
+        if (!card || card->isLeave_) return;
         if (auto closed = n.get<std::shared_ptr<bool>>("said"); closed && *closed) **closed = true;
         card->left(card->group_);
       });
@@ -107,9 +104,8 @@ void TeamCardViewController::viewDidLoad() {
   // card closes and says so.
   platform::NotificationCenter::defaultCenter().addObserver(
       this, familyorders::kGoneNotification, [weak](const platform::Notification& n) {
-        auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
-        const auto familyId = n.objectAs<int64_t>();
-        if (!card || !card->group_ || !familyId || *familyId != card->group_->_id || card->isLeave_) return;
+        auto card = showingGroupOf(weak, n);
+        if (!card || card->isLeave_) return;
         if (auto said = n.get<std::shared_ptr<bool>>("said"); said && *said) **said = true;
         card->notHeld(PeerAction::FamilyGroupCard);
       });
@@ -127,6 +123,14 @@ void TeamCardViewController::viewDidLoad() {
     if (isLeave_) ui::showToastToRead(familyorders::notHeldWords(), ui::stackHost(*this), kToastSeconds);
     else confirmMembership();
   }
+}
+
+std::shared_ptr<TeamCardViewController> TeamCardViewController::showingGroupOf(
+    const std::weak_ptr<ui::ViewController>& weak, const platform::Notification& n) {
+  auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
+  const auto familyId = n.objectAs<int64_t>();
+  if (!card || !card->group_ || !familyId || *familyId != card->group_->_id) return nullptr;
+  return card;
 }
 
 void TeamCardViewController::confirmMembership() {

@@ -35,6 +35,10 @@
 #include "ui/kit/TextField.h"
 #include "ui/kit/ViewController.h"
 
+namespace platform {
+struct Notification;
+}
+
 class TeamCardViewController : public ui::ViewController,
                                public MVYuntxIMHelperDelegate,
                                public ui::ImagePickerControllerDelegate,
@@ -122,6 +126,10 @@ class TeamCardViewController : public ui::ViewController,
   // Shows the picture the group holds as the record says (the default
   // picture without one).
   void showHeldPortrait();
+  // The card behind `weak` when it is still open and shows the group whose
+  // family id the followed-order notification `n` carries; null otherwise.
+  static std::shared_ptr<TeamCardViewController> showingGroupOf(const std::weak_ptr<ui::ViewController>& weak,
+                                                                const platform::Notification& n);
   // What a refused change does (refused's `failed`): says the action failed
   // and, unless a newer change of the card was sent since `sent`, has the
   // run follow it until the service holds `held` (familyorders); `code` is

@@ -97,7 +97,6 @@ void FakeWebServer::record(RecordedRequest request) {
   // A test waiting on the main queue for this request hears of it now, not
   // when the client next posts something (its answer, or its time-out while
   // a reply stalls).
-  if (!wakesOnRecord_) return;
   if (auto loop = std::dynamic_pointer_cast<platform::ManualRunLoop>(platform::installedMainQueue())) loop->wake();
 }
 

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A loopback HTTP server for the web client tests. It binds 127.0.0.1 on a
 // free port, runs on its own thread, records every request and answers from
-// per-path scripts. Stalls are bounded and end at stop().
+// per-path scripts. Stalls are bounded and end at stop(). Each recorded
+// request wakes the installed main queue when it is a ManualRunLoop, so that
+// a test waiting there for a request sees it at once, its reply stalled or
+// not; a test that looks at what an answer did waits for that, not for the
+// request.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
@@ -117,12 +120,6 @@ class FakeWebServer {
   void hold(const std::string& path);
   void release(const std::string& path);
 
-  // When set (before start()), each recorded request wakes the installed main
-  // queue when it is a ManualRunLoop, so that a test waiting there for a
-  // request sees it at once, its reply stalled or not. Unset, such a wait
-  // ends when the client next posts (the answer, or its time-out).
-  void setWakesOnRecord(bool wakes) { wakesOnRecord_ = wakes; }
-
   std::vector<RecordedRequest> requests() const;
   size_t requestCount() const;
 
@@ -151,7 +148,6 @@ class FakeWebServer {
   std::vector<RecordedRequest> requests_;
   std::map<std::string, std::string> objects_;
   std::set<std::string> held_;
-  std::atomic<bool> wakesOnRecord_{false};
 };
 
 }  // namespace fakes

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "socket/SocketEndpoints.h"
+
 namespace testing_support {
 
 int unusedLoopbackPort() {
@@ -20,6 +22,15 @@ int unusedLoopbackPort() {
                      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   ::close(fd);
   return bound ? ntohs(addr.sin_port) : 0;
+}
+
+void pointSocketsAtClosedLoopback() {
+  auto endpoints = SocketEndpoints::defaults();
+  endpoints.brokerHost = "127.0.0.1";
+  endpoints.brokerPort = unusedLoopbackPort();
+  endpoints.discoveryHost = "127.0.0.1";
+  endpoints.discoveryPort = unusedLoopbackPort();
+  SocketEndpoints::setCurrent(endpoints);
 }
 
 }  // namespace testing_support

@@ -12,12 +12,13 @@ void WebClientFixture::SetUp() {
   platform::UserDefaults::resetForTesting(dir_.str());
   platform::setMainQueue(loop_);
   platform::setCurrentClock(loop_->clock());
-  platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+  platform::setHttpClient(http_);
   ASSERT_TRUE(server_.start());
 }
 
 void WebClientFixture::TearDown() {
   platform::setHttpClient(nullptr);
+  http_.reset();  // closes the kept-alive connections, so the server stops at once
   server_.stop();
   platform::setCurrentClock(nullptr);
   platform::setMainQueue(nullptr);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The setting of a web service client test: a virtual main queue and clock,
-// user defaults in a fresh folder, the libcurl client and a loopback fake
-// server.
+// user defaults in a fresh folder, the libcurl client (noting which answers
+// it has handled) and a loopback fake server.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include "fakes/FakeWebServer.h"
 #include "platform/ManualRunLoop.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/TempDir.h"
 
 namespace testing_support {
@@ -38,9 +39,13 @@ class WebClientFixture : public ::testing::Test {
     return outcome;
   }
 
+  // Requests the server answered whose answer the client has handled.
+  size_t handledAnswers() const { return http_->handledUnder(server_.baseUrl()); }
+
   std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
   TempDir dir_;
   fakes::FakeWebServer server_;
+  std::shared_ptr<AnsweredHttpClient> http_ = std::make_shared<AnsweredHttpClient>();
 };
 
 }  // namespace testing_support

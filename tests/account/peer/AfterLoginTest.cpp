@@ -139,7 +139,7 @@ TEST_F(AfterLoginTest, TheMappedIdIsStoredAndThePendingTasksGoOutUnderIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const size_t before = server_.requestCount();
+    const size_t before = handledAnswers();
     defaults().removeObjectForKey(NotSubmitTaskList::kKey);
     NotSubmitTaskList::append(task(2, "注册送金币"));
     NotSubmitTaskList::append(task(2, "注册送金币"));
@@ -166,7 +166,7 @@ TEST_F(AfterLoginTest, TheMappedIdIsStoredAndThePendingTasksGoOutUnderIt) {
       AfterLogin::afterLogin(user(), steps);
     }
     EXPECT_TRUE(store().isLogin());
-    ASSERT_TRUE(waitFor([&] { return heard.size() >= expectedSteps && server_.requestCount() >= before + expectedSteps; }));
+    ASSERT_TRUE(waitFor([&] { return heard.size() >= expectedSteps && handledAnswers() >= before + expectedSteps; }));
     loop_->runUntilIdle();
 
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "mapped 10000 77"), 1);

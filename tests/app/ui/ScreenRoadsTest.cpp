@@ -98,7 +98,7 @@ class ScreenRoadsTest : public HomeScreenTest {
     server_.setDefault(kTaskBase + "task/get_products",
                        v2(10000, Json::array({Json{{"id", 2}, {"brief", "智能插座"}, {"gold", 500}}})));
     server_.setDefault(kTaskBase + "task/get_address", v2(10001));
-    socket_screens::pointSocketsAtClosedLoopback();
+    testing_support::pointSocketsAtClosedLoopback();
     // The socket answers at once and is online.
     factory_.prepare = [](fakes::FakeSocketService& service) {
       auto info = std::make_shared<MVWiFiSocketOutletDeviceInfo>();

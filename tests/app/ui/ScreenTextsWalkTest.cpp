@@ -77,6 +77,7 @@
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
 #include "support/BuiltDataSet.h"
+#include "support/Loopback.h"
 #include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "support/qt/ShownTexts.h"
@@ -173,14 +174,18 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     ble_ = std::make_shared<platform::SimBle>();
     platform::setBlePlatform(ble_);
     // Nothing leaves the machine: no web service answers, the box service
-    // reaches no box, and the sockets are looked for on loopback only.
+    // reaches no box, and the sockets are looked for on loopback only, their
+    // broker and discovery on ports where nothing listens.
     http_ = std::make_shared<testing_support::NoNetworkHttpClient>(testing_support::NoNetworkHttpClient::Mode::Refused);
     platform::setHttpClient(http_);
     MVBoxService::resetForTesting(
         MVBoxService::create(MVBoxService::Config(), std::make_shared<testing_support::ScriptedBoxTransport>()));
     auto& defaults = platform::UserDefaults::standard();
     defaults.setObject(std::string(project::kSocketEndpointsKey),
-                       Json{{"brokerHost", "127.0.0.1"}, {"discoveryHost", "127.0.0.1"}});
+                       Json{{"brokerHost", "127.0.0.1"},
+                            {"brokerPort", testing_support::unusedLoopbackPort()},
+                            {"discoveryHost", "127.0.0.1"},
+                            {"discoveryPort", testing_support::unusedLoopbackPort()}});
     // An accessory met before: the accessory lists offer to connect it.
     defaults.setObject(emitters::kLocalBlueDeviceListKey, Json(std::vector<std::string>{"Desk"}));
     EXPECT_TRUE(defaults.synchronize());

@@ -376,13 +376,12 @@ TEST_F(ChatScreenTest, TheChatOfAGroupThatNoLongerHoldsTheUserSaysSoAndSendsNoth
     chat_ = ui::make<ChatViewController>();
     chat_->setSession(session);
     chat_->setGroupInfo(groups->front());
-    const size_t reads = posts("quarrent/loadFamiliesByUserId");
+    const size_t reads = answers("quarrent/loadFamiliesByUserId");
     show(ui::make<ui::ViewController>());
     nav_->push(chat_, false);
     settle();
-    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") > reads; })) << "the groups were not read";
+    ASSERT_TRUE(waitFor([&] { return answers("quarrent/loadFamiliesByUserId") > reads; })) << "the groups were not read";
     if (row.takenOut) waitFor([&] { return !shownToasts().empty(); });
-    else loop().runUntil([] { return false; }, 300);  // the answer in
     settle();
     EXPECT_EQ(shownToasts(), row.takenOut ? std::vector<std::string>{notHeld} : std::vector<std::string>{});
     EXPECT_EQ(chat_->isLeave(), row.takenOut);

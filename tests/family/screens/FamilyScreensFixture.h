@@ -5,6 +5,7 @@
 // message store in the test's Documents folder.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -50,7 +52,7 @@ class FamilyScreensTest : public ui::test::AppHarness {
     MVYuntxIMHelper::resetForTesting();
     platform::MessagingDevice::shared().resetForTesting();
     registerShellScreens();
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     platform::UserDefaults::standard().setObject("ServiceEndpoints",
                                                  Json{{"family", server_.baseUrl() + kBase}});
@@ -67,6 +69,7 @@ class FamilyScreensTest : public ui::test::AppHarness {
     stopMessaging();
     ui::WebImageCache::resetForTesting();
     platform::setHttpClient(nullptr);
+    http_.reset();  // closes the kept-alive connections, so the server stops at once
     server_.stop();
     MVFamilyClient::resetForTesting();
     MVIMDataManager::resetForTesting();
@@ -133,11 +136,9 @@ class FamilyScreensTest : public ui::test::AppHarness {
     settle();
     return ok;
   }
-  // Waits until `n` requests reached the server and their answers ran.
+  // Waits until the server answered `n` requests and those answers ran.
   bool waitForRequests(size_t n) {
-    const bool ok = loop().runUntil([&] { return server_.requestCount() >= n; }, 10000);
-    // The answer of the last one: give the worker and the main queue a moment.
-    loop().runUntil([] { return false; }, 200);
+    const bool ok = loop().runUntil([&] { return http_->handledUnder(server_.baseUrl()) >= n; }, 10000);
     settle();
     return ok;
   }
@@ -145,6 +146,11 @@ class FamilyScreensTest : public ui::test::AppHarness {
     size_t n = 0;
     for (const auto& r : server_.requests()) n += r.path == kBase + path ? 1 : 0;
     return n;
+  }
+  // Requests to `path` whose answer the client has handled.
+  size_t answers(const std::string& path) const {
+    return static_cast<size_t>(
+        std::count(http_->handled.begin(), http_->handled.end(), server_.baseUrl() + kBase + path));
   }
 
   static Json member(int64_t id, const std::string& imToken, const std::string& name,
@@ -166,6 +172,7 @@ class FamilyScreensTest : public ui::test::AppHarness {
   static fakes::ScriptedReply code(int32_t errcode) { return fakes::ScriptedReply::v2({{"errcode", errcode}}); }
 
   fakes::FakeWebServer server_;
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   std::shared_ptr<platform::LoopbackMessagingService> messaging_;
   std::shared_ptr<platform::LoopbackMessagingClient> me_;
   std::shared_ptr<ui::NavigationController> nav_;

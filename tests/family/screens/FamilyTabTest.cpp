@@ -303,7 +303,7 @@ TEST_F(FamilyTabTest, ANewUserJoinsTheFamilyPeersGroupByCode) {
   EXPECT_EQ(stack(), (std::vector<std::string>{"FamilyManagerViewController", "TeamCardViewController"}));
   // Back on the tab: the group page lists the group.
   nav_->pop(false);
-  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == 2; }));
+  ASSERT_TRUE(waitFor([&] { return answers("quarrent/loadFamiliesByUserId") == 2; }));
   tapSegment(1);
   EXPECT_EQ(groupRows(), (std::vector<std::pair<std::string, std::string>>{{"Demo family", "共2人"}}));
   saveSnapshot("family-tab-joined.png");
@@ -440,9 +440,9 @@ TEST_F(FamilyTabTest, ALeaveTheServiceNoLongerHoldsEndsOutOfTheFamily) {
     const std::string name = "Family " + std::to_string(++round);
     const auto demo = service.createGroup(name, "family-host", "Host");
     auto host = hostInMessagingGroup(demo);
-    const size_t loadsBefore = posts("quarrent/loadFamiliesByUserId");
+    const size_t loadsBefore = answers("quarrent/loadFamiliesByUserId");
     open();
-    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loadsBefore + 1; }));
+    ASSERT_TRUE(waitFor([&] { return answers("quarrent/loadFamiliesByUserId") == loadsBefore + 1; }));
     joinByCode(demo.code);
     auto card = std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController());
     ASSERT_TRUE(card);
@@ -541,9 +541,9 @@ TEST_F(FamilyTabTest, AJoinWithAnAccountTheRestartedServiceNoLongerKnowsSetsItUp
     fakes::FakeFamilyService service(server_);
     const auto before = service.createGroup("Family 1", "family-host", "Host");
     auto host = hostInMessagingGroup(before);
-    const size_t loads = posts("quarrent/loadFamiliesByUserId");
+    const size_t loads = answers("quarrent/loadFamiliesByUserId");
     open();
-    ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") == loads + 1; }));
+    ASSERT_TRUE(waitFor([&] { return answers("quarrent/loadFamiliesByUserId") == loads + 1; }));
     joinByCode(before.code);
     ASSERT_TRUE(std::dynamic_pointer_cast<TeamCardViewController>(nav_->topViewController()));
     nav_->popToRoot(false);
@@ -673,7 +673,7 @@ TEST_F(FamilyTabTest, JoinEditChatAndLeaveAgainstTheFamilyService) {
   EXPECT_EQ(members, std::vector<std::string>{"family-host"});
   ASSERT_TRUE(service.group(demo.id));
   EXPECT_EQ(service.group(demo.id)->members.size(), 1u);
-  ASSERT_TRUE(waitFor([&] { return posts("quarrent/loadFamiliesByUserId") >= 2; }));
+  ASSERT_TRUE(waitFor([&] { return answers("quarrent/loadFamiliesByUserId") >= 2; }));
   tapSegment(1);
   EXPECT_TRUE(groupRows().empty());
   ASSERT_TRUE(groups().emptyView());

@@ -51,8 +51,6 @@ inline Json reply(int resultType, Json data = Json()) {
                                                   const std::shared_ptr<platform::SimReachability>& net) {
   platform::setHttpClient(http);
   platform::setReachability(net);
-  // A wait for a question whose reply stalls ends as the server has it.
-  server.setWakesOnRecord(true);
   if (!server.start()) return false;
   MVWebService::resetForTesting();
   auto& service = MVWebService::sharedWebService();

@@ -19,6 +19,7 @@
 #include "hub/screens/UserHealthsViewController.h"
 #include "net/ServiceEndpoints.h"
 #include "platform/HttpClient.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/TempDir.h"
 #include "tests/hub/screens/HubScreensFixture.h"
 #include "ui/kit/Storyboard.h"
@@ -50,7 +51,7 @@ class HealthCentreTest : public HubScreensTest {
     zone_ = std::make_unique<testing_support::ScopedEnv>("TZ", "CST-8");
     tzset();
     HubScreensTest::SetUp();
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     platform::UserDefaults::standard().setObject("ServiceEndpoints",
                                                  Json{{"manometer", server_.baseUrl() + kManometerBase}});
@@ -60,6 +61,7 @@ class HealthCentreTest : public HubScreensTest {
     centre_.reset();
     HubScreensTest::TearDown();
     platform::setHttpClient(nullptr);
+    http_.reset();  // closes the kept-alive connections, so the server stops at once
     server_.stop();
     MVManometerClient::resetForTesting();
     zone_.reset();
@@ -87,8 +89,7 @@ class HealthCentreTest : public HubScreensTest {
 
   // Runs the main queue until `n` requests were answered and their callbacks ran.
   bool waitForRequests(size_t n) {
-    const bool ok = loop().runUntil([&] { return server_.requestCount() >= n; }, 10000);
-    loop().runUntil([] { return false; }, 200);
+    const bool ok = loop().runUntil([&] { return http_->handledUnder(server_.baseUrl()) >= n; }, 10000);
     pump();
     return ok;
   }
@@ -126,6 +127,7 @@ class HealthCentreTest : public HubScreensTest {
   }
 
   fakes::FakeWebServer server_;
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   std::unique_ptr<testing_support::ScopedEnv> zone_;
   std::shared_ptr<HealthCenterViewController> centre_;
 };

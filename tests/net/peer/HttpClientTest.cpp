@@ -29,7 +29,6 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::setMainQueue(loop_);
-    server_.setWakesOnRecord(true);
     ASSERT_TRUE(server_.start());
   }
   void TearDown() override {

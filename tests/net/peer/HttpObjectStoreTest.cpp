@@ -21,6 +21,7 @@
 #include "platform/MainQueue.h"
 #include "platform/ManualRunLoop.h"
 #include "platform/UserDefaults.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -40,7 +41,7 @@ class HttpObjectStoreTest : public ::testing::Test {
   void SetUp() override {
     platform::UserDefaults::resetForTesting(dir_.str());
     platform::setMainQueue(loop_);
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     photo_ = (dir_ / "photo.jpg").string();
     std::ofstream(photo_, std::ios::binary) << std::string(70000, 'p') << "end";
@@ -48,6 +49,7 @@ class HttpObjectStoreTest : public ::testing::Test {
   void TearDown() override {
     manager_.reset();
     platform::setHttpClient(nullptr);
+    http_.reset();  // closes the kept-alive connections, so the server stops at once
     server_.stop();
     platform::setMainQueue(nullptr);
   }
@@ -85,6 +87,7 @@ class HttpObjectStoreTest : public ::testing::Test {
   std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
   testing_support::TempDir dir_;
   fakes::FakeWebServer server_;
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   std::unique_ptr<MVOssDataManager> manager_;
   std::string photo_;
 };
@@ -125,7 +128,8 @@ TEST_F(HttpObjectStoreTest, UploadsAndDownloadsThroughTheService) {
 
 TEST_F(HttpObjectStoreTest, ServiceErrorsReachTheCompletions) {
   auto& m = manager();
-  loop_->runUntil([&] { return server_.requestCount() >= 1; }, kWaitMs);  // the bucket request
+  // The bucket request, answered and its answer handled.
+  ASSERT_TRUE(loop_->runUntil([&] { return http_->handledUnder(server_.baseUrl()) >= 1; }, kWaitMs));
 
   // The service refuses an object it does not have.
   server_.setDefault("/oss/iquendar-imgs/quarrent/missing.png", fakes::ScriptedReply::raw(404, "NoSuchKey"));

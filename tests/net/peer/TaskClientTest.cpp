@@ -222,7 +222,7 @@ TEST_F(TaskClientTest, RequestsGoToTheirPathsWithTheirArguments) {
     SCOPED_TRACE(c.name);
     server_.enqueue(kBasePath + c.path, fakes::ScriptedReply::v2({{"errcode", 10000}}));
     c.start(*client_);
-    ASSERT_TRUE(loop_->runUntil([&] { return server_.requestCount() > i; }, kWaitMs));
+    ASSERT_TRUE(loop_->runUntil([&] { return handledAnswers() > i; }, kWaitMs));
     const auto request = server_.requests().at(i);
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.path, kBasePath + c.path);
@@ -265,7 +265,7 @@ TEST_F(TaskClientTest, MissingModelReportSendsTheTrimmedModelOnly) {
   client_->reportMissingRemoteModel(1, 7, std::string(" \t\n "));
   client_->reportMissingRemoteModel(1, 7, std::nullopt);
   client_->reportMissingRemoteModel(1, 7, std::string("  RM-1\n"));
-  ASSERT_TRUE(loop_->runUntil([&] { return server_.requestCount() >= 1; }, kWaitMs));
+  ASSERT_TRUE(loop_->runUntil([&] { return handledAnswers() >= 1; }, kWaitMs));
   loop_->runUntilIdle();
   const auto requests = server_.requests();
   ASSERT_EQ(requests.size(), 1u);

@@ -25,6 +25,7 @@
 #include "platform/ManualRunLoop.h"
 #include "platform/UserDefaults.h"
 #include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
 #include "support/ShippedDatabases.h"
 
 namespace webtest {
@@ -153,7 +154,7 @@ class WebServiceTest : public ::testing::Test {
     facts_->setVendorIdentifier("6F9619FF-8B86-D011-B42D-00C04FC964FF");
     platform::setDeviceFacts(facts_);
     platform::setAnalytics(analytics_);
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     MVWebService::resetForTesting();
     service().setEndpoints(ServiceEndpoints::allAt(server_.baseUrl()));
@@ -164,6 +165,7 @@ class WebServiceTest : public ::testing::Test {
   void TearDown() override {
     MVWebService::resetForTesting();
     platform::setHttpClient(nullptr);
+    http_.reset();  // closes the kept-alive connections, so the server stops at once
     server_.stop();
     MVDataManager::resetForTesting();
     platform::setAnalytics(nullptr);
@@ -178,8 +180,10 @@ class WebServiceTest : public ::testing::Test {
   bool waitForEvents(const std::shared_ptr<Heard>& heard, size_t n = 1) {
     return loop_->runUntil([&] { return heard->events.size() >= n; }, kWaitMs);
   }
+  // Runs the main queue until the server has answered `n` requests and the
+  // client has handled each of those answers (bounded).
   bool waitForRequests(size_t n) {
-    return loop_->runUntil([&] { return server_.requestCount() >= n; }, kWaitMs);
+    return loop_->runUntil([&] { return http_->handledUnder(server_.baseUrl()) >= n; }, kWaitMs);
   }
 
   std::string deviceId() const { return MVNetUtil::getUserDeviceUUID(); }
@@ -188,6 +192,7 @@ class WebServiceTest : public ::testing::Test {
   std::shared_ptr<platform::ManualRunLoop> loop_ = std::make_shared<platform::ManualRunLoop>();
   std::shared_ptr<platform::SettableDeviceFacts> facts_ = std::make_shared<platform::SettableDeviceFacts>();
   std::shared_ptr<platform::RecordingAnalytics> analytics_ = std::make_shared<platform::RecordingAnalytics>();
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   fakes::FakeWebServer server_;
 };
 

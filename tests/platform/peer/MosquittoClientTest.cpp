@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The libmosquitto adapter against a real broker on loopback: connection
 // results (accepted, refused port), a disconnect event also without a
-// connection, acknowledged subscriptions and messages, and the client's own
-// reconnection after the broker comes back on the same port.
+// connection, acknowledged subscriptions and messages, the client's own
+// reconnection after the broker comes back on the same port, and the port
+// tests refuse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "net/MVNetUtil.h"
 #include "platform/MosquittoClient.h"
+#include "platform/ProjectConstants.h"
 #include "support/Loopback.h"
 #include "support/MosquittoBroker.h"
 #include "support/SharedBrokerTest.h"
@@ -105,6 +107,36 @@ TEST_F(MosquittoClientTest, ConnectionResultsAcceptedAndRefused) {
       EXPECT_EQ(events.results_[1], 0);
     }
   }
+}
+
+// The port the tests refuse (the default broker port, in every test
+// program) is never tried, even with a broker listening there: the attempt
+// ends as refused and is noted under the client's id; other ports are tried.
+TEST_F(MosquittoClientTest, ARefusedPortIsNotTriedAndTheAttemptIsNoted) {
+  refuseMqttPortForTesting(broker_->port());
+  forgetRefusedMqttAttemptsForTesting();
+  Events refused;
+  const MqttSettings settings = settingsFor(broker_->port());
+  {
+    MosquittoClient client(settings);
+    refused.attach(client);
+    client.connect();
+    ASSERT_TRUE(refused.waitFor([](const Events& e) { return !e.results_.empty(); }));
+  }
+  const std::vector<std::string> noted = refusedMqttAttempts();
+  // What the test programs refuse, as before this test.
+  refuseMqttPortForTesting(project::kDefaultSocketBrokerPort);
+  forgetRefusedMqttAttemptsForTesting();
+  EXPECT_NE(refused.results_.front(), 0);
+  EXPECT_EQ(noted, std::vector<std::string>{settings.clientId + "@127.0.0.1:" + std::to_string(broker_->port())});
+
+  Events events;
+  MosquittoClient client(settingsFor(broker_->port()));
+  events.attach(client);
+  client.connect();
+  ASSERT_TRUE(events.waitFor([](const Events& e) { return !e.results_.empty(); }));
+  EXPECT_EQ(events.results_.front(), 0) << "the broker's port is tried again once no longer refused";
+  EXPECT_TRUE(refusedMqttAttempts().empty());
 }
 
 TEST_F(MosquittoClientTest, DisconnectReportsAlsoWithoutConnection) {

@@ -228,9 +228,10 @@ TEST_F(ClimateScreenTest, TheAirConditionerIsBoundBeforeTheTaskIsSent) {
     ASSERT_TRUE(picker->data());
     EXPECT_EQ(*picker->data(), (std::vector<std::string>{nameOf("air-1"), nameOf("air-3")}));
     spin(*picker->pickerView(), 0, 1);
-    const size_t before = server_.requestCount();
+    const size_t before = http_->handledUnder(server_.baseUrl());
     ASSERT_TRUE(tap(*picker->doneButton()));
-    ASSERT_TRUE(loop().runUntil([&] { return server_.requestCount() > before; }, 10000));
+    // The cloud's answer to the binding handled: what the page did with it.
+    ASSERT_TRUE(loop().runUntil([&] { return http_->handledUnder(server_.baseUrl()) > before; }, 10000));
     ASSERT_TRUE(loop().runUntil([&] { return code != 10000 || !service()->callsOf("setConstTemp").empty(); }, 10000));
     answer();
     const auto request = server_.requests().back();

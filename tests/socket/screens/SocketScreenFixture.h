@@ -45,17 +45,6 @@ inline fakes::ScriptedReply v2(int errcode, Json data = Json()) {
   return fakes::ScriptedReply::v2(body);
 }
 
-// The broker and the discovery on closed loopback ports: nothing a socket
-// screen starts reaches a broker or a socket of the machine.
-inline void pointSocketsAtClosedLoopback() {
-  auto endpoints = SocketEndpoints::defaults();
-  endpoints.brokerHost = "127.0.0.1";
-  endpoints.brokerPort = testing_support::unusedLoopbackPort();
-  endpoints.discoveryHost = "127.0.0.1";
-  endpoints.discoveryPort = testing_support::unusedLoopbackPort();
-  SocketEndpoints::setCurrent(endpoints);
-}
-
 class SocketScreenTest : public ui::test::AppHarness {
  protected:
   void SetUp() override {
@@ -71,7 +60,7 @@ class SocketScreenTest : public ui::test::AppHarness {
     const ServiceEndpoints at = ServiceEndpoints::allAt(server_.baseUrl());
     platform::UserDefaults::standard().setObject(
         "ServiceEndpoints", Json{{"user", at.user}, {"remote", at.remote}, {"airplug", at.airplug}});
-    pointSocketsAtClosedLoopback();
+    testing_support::pointSocketsAtClosedLoopback();
     resetClients();
     socketpanel::Firmware::resetForTesting();
     factory_.prepare = [this](fakes::FakeSocketService& service) {

@@ -4,8 +4,8 @@
 // fixture remotes (a television, an air conditioner with a display and a
 // power key, one with that layout but no power key, one without a display),
 // a logged-in user, a socket whose services are scripted fakes installed
-// through the registry's factory, and a loopback web server standing in for
-// the socket cloud.
+// through the registry's factory, the broker on a closed loopback port, and a
+// loopback web server standing in for the socket cloud.
 #pragma once
 
 #include <cstdlib>
@@ -25,10 +25,13 @@
 #include "platform/HttpClient.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
+#include "socket/SocketEndpoints.h"
 #include "socket/SocketTaskTime.h"
 #include "socket/screens/SocketReadBack.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
+#include "support/AnsweredHttpClient.h"
+#include "support/Loopback.h"
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
@@ -85,6 +88,9 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     user->_token = kUserToken;
     EXPECT_TRUE(store().login(user));
     MVWiFiSocketOutletHelper::resetForTesting();
+    // A page reads a socket back after a failed change over the broker: with
+    // no broker of the test's own, it finds none.
+    testing_support::pointSocketsAtClosedLoopback();
     sockets_.prepare = [this](fakes::FakeSocketService& service) {
       if (socketHolds) service.answerTimerTasksFrom(socketHolds);
       if (prepare) prepare(service);
@@ -108,10 +114,12 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
     if (serverStarted_) {
       MVWiFiSocketOutletNetClient::resetForTesting();
       platform::setHttpClient(nullptr);
+      http_.reset();  // closes the kept-alive connections, so the server stops at once
       server_.stop();
     }
     MVAirRemoteStateManager::resetForTesting();
     MVDataManager::resetForTesting();
+    SocketEndpoints::resetForTesting();
     platform::setCurrentClock(nullptr);
   }
 
@@ -119,7 +127,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
 
   // The socket cloud on a loopback server.
   void startCloud() {
-    platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
+    platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     serverStarted_ = true;
     MVWiFiSocketOutletNetClient::sharedClient().setHttp(V2Client(V2ClientConfig{server_.baseUrl() + kCloudPath}));
@@ -257,6 +265,7 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
       std::make_shared<platform::SettableClock>(SocketTaskTime::dateOfSeconds(kNow));
   fakes::FakeSocketServiceFactory sockets_;
   fakes::FakeWebServer server_;
+  std::shared_ptr<testing_support::AnsweredHttpClient> http_ = std::make_shared<testing_support::AnsweredHttpClient>();
   bool serverStarted_ = false;
   std::shared_ptr<MVWiFiSocketOutlet> socket_;
   std::shared_ptr<ui::NavigationController> nav_;

@@ -2,7 +2,8 @@
 // Entry point of the screen tests: Qt on its offscreen platform unless the
 // caller chose another, so discovery and runs need no display. A test during
 // which a writer asked for a file of the data folder that the list of kept
-// files does not hold fails, whether or not its writer said the refusal.
+// files does not hold fails, whether or not its writer said the refusal; so
+// does one during which a client tried the default broker port.
 #include <QApplication>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "platform/DataFolderDoor.h"
 #include "platform/qt/QtImageDecoder.h"
+#include "support/DefaultBrokerGuard.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   if (platform == nullptr || *platform == '\0') setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new UnlistedWritesCheck);
+  testing_support::guardTheDefaultBrokerPort();
   QApplication app(argc, argv);
   // Pictures decode as in the application.
   platform::setImageDecoder(std::make_shared<platform::QtImageDecoder>());
