@@ -719,6 +719,16 @@ TEST_F(KeyGroupLayoutTest, ATitleCutToAStartOtherTitlesShareKeepsWhereItParts) {
   platform::setLanguage("en", "");
 }
 
+// The titles the keys of a remote of the data set take on its sheet; none
+// when no key is named there.
+std::vector<std::string> sheetTitles(const testing_support::DataSetRemote& remote) {
+  remote::KeyLayoutPlanner::KeyList onSheet;
+  for (const auto& key : remote.keys)
+    if (key->_displayText) onSheet.push_back(key);
+  if (onSheet.empty()) return {};
+  return remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet);
+}
+
 // One offered language a run, so that the languages are laid out side by side.
 class ExtendedSheetInLanguageTest : public KeyGroupLayoutTest, public ::testing::WithParamInterface<std::string> {};
 
@@ -739,11 +749,8 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   std::set<std::vector<std::string>> sheetsLaidOut;
   std::string examples;
   for (const testing_support::DataSetRemote& remote : remotes) {
-    remote::KeyLayoutPlanner::KeyList onSheet;
-    for (const auto& key : remote.keys)
-      if (key->_displayText) onSheet.push_back(key);
-    if (onSheet.empty()) continue;
-    const std::vector<std::string> titles = remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet);
+    const std::vector<std::string> titles = sheetTitles(remote);
+    if (titles.empty()) continue;
     if (!sheetsLaidOut.insert(titles).second) continue;  // the same sheet as a remote before
     std::vector<remote::PopupButtonSpec> specs(titles.size());
     for (size_t i = 0; i < titles.size(); ++i) {
@@ -784,11 +791,7 @@ TEST_P(ExtendedSheetInLanguageTest, EveryKeyNameOfTheDataSetShowsWholeAtTheMilde
   size_t faults = 0;
   std::string examples;
   for (const testing_support::DataSetRemote& remote : remotes) {
-    remote::KeyLayoutPlanner::KeyList onSheet;
-    for (const auto& key : remote.keys)
-      if (key->_displayText) onSheet.push_back(key);
-    if (onSheet.empty()) continue;
-    for (const std::string& title : remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet)) {
+    for (const std::string& title : sheetTitles(remote)) {
       ++titles;
       if (!checked.insert(title).second) continue;
       const auto fault = sheetTitleFault(title, *sheetKey(title));
