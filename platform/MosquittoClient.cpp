@@ -11,8 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <string>
 #include <shared_mutex>
+#include <string>
 #include <thread>
 #include <vector>
 #include <utility>
