@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "emitters/ScanDeviceNames.h"
 
-#include <string_view>
 #include <vector>
 
 #include "emitters/MorvekBlueStd.h"
@@ -21,12 +20,9 @@ namespace {
 // they are not kept, the stored values come back and the shared store says
 // why.
 bool keep(const Json& values) {
-  if (platform::UserDefaults::standard().setValues(values)) return true;
   auto store = MVDataManager::sharedManager();
-  if (!store) return false;
-  std::vector<std::string_view> keys;
-  for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
-  return store->storeSettings(keys);
+  if (store) return store->storeSettingValues(values);
+  return platform::UserDefaults::standard().setValues(values);
 }
 
 bool keep(const char* key, const Json& value) { return keep(Json{{key, value}}); }

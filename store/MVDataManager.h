@@ -418,6 +418,9 @@ class MVDataManager : public MVRecordLookup {
   // accessories) set and written; when it cannot be written it takes back
   // the stored value (storeSettings).
   [[nodiscard]] bool storeSetting(const char* key, const Json& value);
+  // The settings of `values` (an object) set and written in one write; when
+  // they cannot be written each takes back its stored value (storeSettings).
+  [[nodiscard]] bool storeSettingValues(const Json& values);
 
   // ================================================================ device lists
   List<MVWiFiSocketOutlet> getLocalWiFiSocketList();

@@ -3,6 +3,8 @@
 // scenes, and the login state with its users.
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <vector>
 
 #include "model/MVRemoteUtil.h"
 #include "net/MVNetUtil.h"
@@ -326,6 +328,13 @@ MVDataManager::List<MVOttRemote> MVDataManager::getWifiRemoteList() {
 bool MVDataManager::storeSetting(const char* key, const Json& value) {
   if (platform::UserDefaults::standard().setObject(key, value)) return true;
   return storeSettings({key});
+}
+
+bool MVDataManager::storeSettingValues(const Json& values) {
+  if (platform::UserDefaults::standard().setValues(values)) return true;
+  std::vector<std::string_view> keys;
+  for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
+  return storeSettings(keys);
 }
 
 bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene) {
