@@ -45,6 +45,15 @@ Json storedArray(const char* key) {
   return value && value->is_array() ? *value : Json::array();
 }
 
+// The records that have a token, as the settings keep them.
+Json recordsToStore(const std::vector<std::shared_ptr<MVWiFiSocketOutlet>>& records) {
+  Json stored = Json::array();
+  for (const auto& r : records) {
+    if (hasToken(r)) stored.push_back(r->toJsonObject());
+  }
+  return stored;
+}
+
 // `all` (the accounts' lists of sockets) with `socket` first in the list of
 // `account`, an earlier record of it taken out.
 Json withSocketFirst(Json all, const std::string& account, const std::shared_ptr<MVWiFiSocketOutlet>& socket) {
@@ -52,11 +61,7 @@ Json withSocketFirst(Json all, const std::string& account, const std::shared_ptr
   auto records = MVWiFiSocketOutlet::objectsWithDictionaryArray(mine);
   std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
   records.insert(records.begin(), socket);
-  Json rewritten = Json::array();
-  for (const auto& r : records) {
-    if (hasToken(r)) rewritten.push_back(r->toJsonObject());
-  }
-  all[account] = rewritten;
+  all[account] = recordsToStore(records);
   return all;
 }
 
@@ -120,11 +125,7 @@ bool MVDataManager::removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutl
   const size_t before = records.size();
   std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
   if (records.size() == before) return false;
-  Json rewritten = Json::array();
-  for (const auto& r : records) {
-    if (hasToken(r)) rewritten.push_back(r->toJsonObject());
-  }
-  all[*token] = rewritten;
+  all[*token] = recordsToStore(records);
   return storeSetting(key, all);
 }
 
@@ -172,11 +173,7 @@ bool MVDataManager::addWifiSockets(const List<MVWiFiSocketOutlet>& sockets) {
     if (devicesChanged) values[kSocketDeviceList] = std::move(devices);
   }
   if (values.empty()) return added.size() == sockets.size();
-  if (!platform::UserDefaults::standard().setValues(values)) {
-    std::vector<std::string_view> keys;
-    for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
-    if (!storeSettings(keys)) return false;
-  }
+  if (!storeSettingValues(values)) return false;
   for (const auto& socket : added)
     platform::NotificationCenter::defaultCenter().post(
         "updateRemoteList", {}, {{"showRemote", std::any(std::static_pointer_cast<MVBaseRemote>(socket))}});
