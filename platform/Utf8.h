@@ -1,11 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Appending one code point as UTF-8. Header-only, so the build-time tools that
+// Reading UTF-8 into code points and appending one code point as UTF-8. Header-only, so the build-time tools that
 // do not link the logic library (the emoji table generator) use it too.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mvstring {
+
+// The code points of UTF-8 `text`; a malformed or cut sequence reads as
+// U+FFFD for its first byte, and the reading goes on from the next.
+inline std::vector<char32_t> codePoints(std::string_view text) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = true;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      valid = valid && (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    out.push_back(valid ? c : 0xFFFD);
+    i += valid ? length : 1;
+  }
+  return out;
+}
 
 // `cp` must be at most U+10FFFF; a surrogate half comes out as the three
 // bytes it would take, which no UTF-8 reader takes for a character.

@@ -19,6 +19,7 @@
 #include "platform/MVStringUtil.h"
 #include "platform/Types.h"
 #include "platform/Strings.h"
+#include "platform/Utf8.h"
 #include "support/BuiltDataSet.h"
 #include "tools/textkeys/TextKeys.h"
 
@@ -35,29 +36,7 @@ std::vector<std::string> languages() {
   return codes;
 }
 
-// The code points of UTF-8 text; a malformed sequence reads as U+FFFD.
-std::vector<char32_t> codePoints(const std::string& text) {
-  std::vector<char32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = true;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      valid = valid && (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    out.push_back(valid ? c : 0xFFFD);
-    i += valid ? length : 1;
-  }
-  return out;
-}
+using mvstring::codePoints;
 
 bool isHan(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
 

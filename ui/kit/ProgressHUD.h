@@ -57,6 +57,8 @@ class ProgressHUD : public View {
   std::string labelText() const { return title_->text(); }  // the title line
   void setLabelText(const std::string& text);
   std::string detailsLabelText() const { return detail_->text(); }
+  // What a text toast says: its title line, else its details.
+  std::string shownText() const { return labelText().empty() ? detailsLabelText() : labelText(); }
   void setDetailsLabelText(const std::string& text);
   bool removeFromSuperViewOnHide() const { return removeOnHide_; }
   void setRemoveFromSuperViewOnHide(bool v) { removeOnHide_ = v; }

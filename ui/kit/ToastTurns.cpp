@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <deque>
 
 #include "platform/MainQueue.h"
+#include "platform/Utf8.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Timer.h"
 #include "ui/kit/View.h"
@@ -43,10 +43,6 @@ std::shared_ptr<ProgressHUD> showing(const Turns& t) {
   return hud && hud->window() && !hud->isHiding() ? hud : nullptr;
 }
 
-std::string textOf(const ProgressHUD& hud) {
-  return hud.labelText().empty() ? hud.detailsLabelText() : hud.labelText();
-}
-
 void present(const Waiting& w) {
   auto host = w.host.lock();
   if (!host) return;
@@ -61,7 +57,7 @@ void present(const Waiting& w) {
   host->addSubview(w.hud);
   w.hud->layoutSubviews();
   w.hud->show(false);
-  const double reading = w.words == Words::ToRead ? readingSeconds(textOf(*w.hud)) : 0;
+  const double reading = w.words == Words::ToRead ? readingSeconds(w.hud->shownText()) : 0;
   w.hud->hide(true, std::max(w.seconds, reading));
   t.showing = w.hud;
   t.readUntil = now() + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(reading));
@@ -86,15 +82,7 @@ void takeTurns() {
 // block up: the Chinese, Japanese and Korean scripts, full-width forms) two.
 double columns(const std::string& text) {
   double n = 0;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (size_t k = 1; k < length && i + k < text.size(); ++k)
-      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    n += code >= 0x1100 ? 2 : 1;
-    i += length;
-  }
+  for (const char32_t code : mvstring::codePoints(text)) n += code >= 0x1100 ? 2 : 1;
   return n;
 }
 

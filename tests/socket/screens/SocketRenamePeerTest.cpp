@@ -182,7 +182,7 @@ class SocketRenamePeerTest : public SocketScreenTest {
       if (hud->mode() != ui::ProgressHUD::Mode::Text) continue;
       if (std::find(seenToasts_.begin(), seenToasts_.end(), hud) != seenToasts_.end()) continue;
       seenToasts_.push_back(hud);  // held: no later toast takes its place in memory
-      const std::string text = hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText();
+      const std::string text = hud->shownText();
       if (words.count(text)) said.push_back(text);
     }
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/Utf8.h"
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
@@ -199,16 +200,8 @@ std::vector<std::string> overlappingTexts(ui::View& root) {
 }
 
 bool hasHan(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > text.size()) return false;  // a cut sequence holds no whole character
-    uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    if (isHanCodePoint(c)) return true;
-    i += length;
-  }
-  return false;
+  const std::vector<char32_t> codes = mvstring::codePoints(text);
+  return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return isHanCodePoint(c); });
 }
 
 std::vector<std::string> shownTexts(ui::View& root) {

@@ -257,7 +257,7 @@ void AppHarness::expectOneToastAtATime() {
   detail::walk(window(), [&](View& v) {
     auto* hud = dynamic_cast<ProgressHUD*>(&v);
     if (!hud || hud->mode() != ProgressHUD::Mode::Text || hud->isHiding() || !isShown(v)) return;
-    shown.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
+    shown.push_back(hud->shownText());
   });
   if (shown.size() <= 1) return;
   std::string listed;
@@ -837,7 +837,7 @@ std::vector<std::string> AppHarness::toasts(View& view) {
   std::vector<std::string> out;
   for (const auto& hud : ProgressHUD::allHUDsForView(&view))
     if (hud->mode() == ProgressHUD::Mode::Text)
-      out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
+      out.push_back(hud->shownText());
   return out;
 }
 
@@ -846,7 +846,7 @@ std::vector<std::string> AppHarness::toastsShown() {
   detail::walk(window(), [&](View& v) {
     auto* hud = dynamic_cast<ProgressHUD*>(&v);
     if (!hud || hud->mode() != ProgressHUD::Mode::Text || !isShown(v)) return;
-    out.push_back(hud->labelText().empty() ? hud->detailsLabelText() : hud->labelText());
+    out.push_back(hud->shownText());
   });
   return out;
 }
