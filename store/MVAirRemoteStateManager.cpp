@@ -8,6 +8,7 @@
 #include "model/MVRemote.h"
 #include "platform/Bundle.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -36,7 +37,10 @@ void MVAirRemoteStateManager::resetForTesting() {
     std::lock_guard<std::mutex> lock(instanceMutex());
     old.swap(instanceSlot());
   }
-  if (old) old->synchronize();
+  if (old && !old->synchronize()) {
+    // Silence is right: a test's reset; the refusal passed the settings
+    // store's refusal path.
+  }
 }
 
 MVAirRemoteStateManager::MVAirRemoteStateManager() { restore(); }
@@ -44,7 +48,10 @@ MVAirRemoteStateManager::MVAirRemoteStateManager() { restore(); }
 MVAirRemoteStateManager::~MVAirRemoteStateManager() {
   try {
     self_.reset();
-    synchronize();
+    if (!synchronize()) {
+      // Silence is right: the application is ending; every key whose state
+      // was refused said so where it was pressed.
+    }
   } catch (...) {
   }
 }
@@ -57,7 +64,10 @@ void MVAirRemoteStateManager::writeAfterThisTurn() {
     const auto self = alive.lock();
     if (!self) return;
     (*self)->writeScheduled_ = false;
-    (*self)->synchronize();
+    if (!(*self)->synchronize()) {
+      // Silence is right: a state changed in place by a caller that writes
+      // nothing itself; the screen that sent the state says its refusal.
+    }
   });
 }
 
@@ -77,6 +87,8 @@ std::shared_ptr<MVAirRemoteState> MVAirRemoteStateManager::getAirRemoteState(
   auto state = std::make_shared<MVAirRemoteState>();
   state->initWithRemote(remote);
   stateMap_[*remoteId] = state;
+  seen_[*remoteId] = state->toJsonObject();
+  untouched_.insert(*remoteId);
   return state;
 }
 
@@ -85,42 +97,68 @@ std::shared_ptr<MVAirRemoteState> MVAirRemoteStateManager::currentState() {
 }
 
 void MVAirRemoteStateManager::removeAirRemoteState(const std::optional<std::string>& remoteId) {
-  if (remoteId && stateMap_.erase(*remoteId) > 0) synchronize();
-}
-
-bool MVAirRemoteStateManager::synchronize() {
-  try {
-    Json map = Json::object();
-    for (const auto& [id, state] : stateMap_) {
-      if (state) map[id] = state->toJsonObject();
-    }
-    auto text = MVModel::jsonEncode(map);
-    if (!text) return false;
-    auto& defaults = platform::UserDefaults::standard();
-    const std::vector<std::string> refused = defaults.refusedKeys();
-    if (defaults.stringForKey(storageKey()) == *text &&
-        std::find(refused.begin(), refused.end(), storageKey()) == refused.end())
-      return true;  // in the file already
-    // A refusal needs no word here: the air conditioners' last states are
-    // kept in memory for this run, and the settings store's refusal path
-    // says the data folder in the window.
-    return defaults.setString(storageKey(), *text);
-  } catch (...) {
-    return false;
+  if (!remoteId || stateMap_.erase(*remoteId) == 0) return;
+  seen_.erase(*remoteId);
+  untouched_.erase(*remoteId);
+  if (!synchronize()) {
+    // Silence is right: a forgotten remote's state; at worst it is read
+    // again for a remote that is gone.
   }
 }
 
+bool MVAirRemoteStateManager::synchronize() {
+  std::vector<std::string> changed;
+  bool kept = false;
+  try {
+    Json map = Json::object();
+    for (const auto& [id, state] : stateMap_) {
+      if (!state) continue;
+      Json now = state->toJsonObject();
+      auto seen = seen_.find(id);
+      if (seen == seen_.end() || seen->second != now) {
+        changed.push_back(id);
+        untouched_.erase(id);
+        seen_[id] = now;
+      }
+      if (!untouched_.count(id)) map[id] = std::move(now);
+    }
+    auto text = MVModel::jsonEncode(map);
+    if (text) {
+      auto& defaults = platform::UserDefaults::standard();
+      const std::vector<std::string> refused = defaults.refusedKeys();
+      const bool refusedBefore = std::find(refused.begin(), refused.end(), storageKey()) != refused.end();
+      if (!refusedBefore && (written_ == *text || defaults.stringForKey(storageKey()) == *text)) {
+        kept = true;  // in the file already
+      } else {
+        kept = defaults.setString(storageKey(), *text);
+        if (kept) written_ = *text;
+      }
+    }
+  } catch (...) {
+    kept = false;
+  }
+  for (const auto& id : changed)
+    platform::NotificationCenter::defaultCenter().post(kStateChangedNotification, {}, {{"remoteId", id}});
+  return kept;
+}
+
 void MVAirRemoteStateManager::restore() {
+  // Nothing read is nothing to write: an empty map is not laid over
+  // settings that could not be read.
+  written_ = MVModel::jsonEncode(Json::object());
   try {
     auto text = platform::UserDefaults::standard().stringForKey(storageKey());
     if (!text) return;
     auto decoded = MVModel::jsonDecode(*text);
     if (!decoded || !decoded->is_object()) return;
+    Json map = Json::object();
     for (auto it = decoded->begin(); it != decoded->end(); ++it) {
       auto state = std::make_shared<MVAirRemoteState>();
       state->initWithDictionary(it.value());
       stateMap_[it.key()] = state;
+      seen_[it.key()] = map[it.key()] = state->toJsonObject();
     }
+    written_ = MVModel::jsonEncode(map);
   } catch (...) {
   }
 }
@@ -134,6 +172,15 @@ void MVAirRemoteStateManager::moveAirRemoteState(const std::optional<std::string
   stateMap_.erase(it);
   state->_remote_id = to;
   stateMap_[*to] = state;
+  // Moved as it was: announced under its new id only when it changes.
+  seen_.erase(*from);
+  seen_[*to] = state->toJsonObject();
+  if (untouched_.erase(*from) > 0) untouched_.insert(*to);
+  else untouched_.erase(*to);
   if (currentRemoteId == from) currentRemoteId = to;
-  synchronize();
+  if (!synchronize()) {
+    // Silence is right: the move follows a stored change of the remote's
+    // id, said by its own screen; the state stays with the remote for this
+    // run.
+  }
 }

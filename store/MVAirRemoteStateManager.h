@@ -7,14 +7,20 @@
 // Every state handed out is written once the main queue has run the turn it
 // was handed out in (one write for a turn's changes, whatever the number of
 // states), and a state forgotten or moved at once; synchronize() writes at
-// once. Main thread only, apart from the creation of the single instance.
-// The user-default store must outlive the instance, which synchronises when
-// destroyed.
+// once. A state made because none was stored is written only once it is
+// changed, and nothing is written while no state differs from what was read
+// or last written: a start that could not read the settings lays nothing
+// over them. Each state found changed at a write, whoever changed it, is
+// announced by kStateChangedNotification with its remote id ("remoteId"),
+// for every screen showing it to draw it at once. Main thread only, apart
+// from the creation of the single instance. The user-default store must
+// outlive the instance, which synchronises when destroyed.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "model/MVAirRemoteState.h"
@@ -44,9 +50,12 @@ class MVAirRemoteStateManager {
   // Keeps the state of `from` under `to` (a remote given a new id), then
   // synchronises. Nothing when `from` has no state.
   void moveAirRemoteState(const std::optional<std::string>& from, const std::optional<std::string>& to);
-  // Writes the whole map into the user defaults now; whether it is kept
-  // (a refusal is said by the settings store's refusal path).
-  bool synchronize();
+  // Writes the whole map into the user defaults now, when anything changed;
+  // whether it is kept. A refusal leaves the states as they are in memory
+  // (the appliance holds what was sent) and is the caller's to say.
+  [[nodiscard]] bool synchronize();
+  // The notification of a state changed (see above).
+  static constexpr const char* kStateChangedNotification = "MVAirRemoteStateChanged";
   // The user-default key of the map.
   static std::string storageKey();
   static std::string getBundleId();
@@ -59,6 +68,12 @@ class MVAirRemoteStateManager {
   void writeAfterThisTurn();
 
   std::map<std::string, std::shared_ptr<MVAirRemoteState>> stateMap_;
+  // Each state as last read, made or announced.
+  std::map<std::string, Json> seen_;
+  // States made because none was stored, unchanged since: not written.
+  std::set<std::string> untouched_;
+  // The map as last read or written (none: nothing read).
+  std::optional<std::string> written_;
   // Alive as long as the instance: the scheduled write finds it through it.
   std::shared_ptr<MVAirRemoteStateManager*> self_ = std::make_shared<MVAirRemoteStateManager*>(this);
   bool writeScheduled_ = false;

@@ -308,6 +308,9 @@ class MVDataManager : public MVRecordLookup {
   // deletion) succeeded.
   [[nodiscard]] bool removeRemoteFromScene(const Ptr<MVRemote>& remote, const Ptr<MVScene>& scene);
   [[nodiscard]] bool removeRemoteRelation(const Ptr<MVRemote>& remote);
+  // Every scene link of a remote given a new id moves to it; once committed,
+  // so does its air conditioner's state (every change of a remote's id
+  // passes here).
   [[nodiscard]] bool replaceScenesRemoteID(const std::optional<std::string>& oldId, const std::optional<std::string>& newId);
 
   std::vector<RemoteItem>& remoteList();

@@ -7,7 +7,6 @@
 #include "net/MVNetUtil.h"
 #include "platform/MVStringUtil.h"
 #include "platform/UserDefaults.h"
-#include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 #include "store/MVSQLiteTableInfo.h"
 
@@ -294,8 +293,6 @@ bool MVDataManager::refreshRemote(const Ptr<MVRemote>& remote) {
     return false;
   }
   onRollback(restore);
-  // The remembered air-conditioner state follows the copy, once it is committed.
-  afterCommit([oldId, newId] { MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId); });
   return true;
 }
 

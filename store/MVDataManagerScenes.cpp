@@ -11,6 +11,7 @@
 #include "platform/Json.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 
 namespace {
@@ -288,8 +289,13 @@ bool MVDataManager::removeRemoteRelation(const Ptr<MVRemote>& remote) {
 bool MVDataManager::replaceScenesRemoteID(const std::optional<std::string>& oldId,
                                           const std::optional<std::string>& newId) {
   return inTransaction(db(), [&](MVSQLiteDatabase& h) {
-    return h.execute("UPDATE tb_scene_controller SET controller_id =? WHERE controller_id =?",
-                     {text(newId), text(oldId)});
+    if (!h.execute("UPDATE tb_scene_controller SET controller_id =? WHERE controller_id =?",
+                   {text(newId), text(oldId)}))
+      return false;
+    // A remote given a new id keeps its air conditioner's state, once the
+    // change is committed.
+    afterCommit([oldId, newId] { MVAirRemoteStateManager::sharedManager()->moveAirRemoteState(oldId, newId); });
+    return true;
   });
 }
 

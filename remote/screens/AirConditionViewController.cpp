@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/NotificationCenter.h"
 #include "remote/screens/RemoteScreenImageNames.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "ui/kit/Color.h"
@@ -66,7 +67,22 @@ ui::ImageViewPtr makeIndicator(const ui::ViewPtr& panel) {
 
 }  // namespace
 
-AirConditionViewController::AirConditionViewController() = default;
+AirConditionViewController::AirConditionViewController() {
+  // Whoever changed the state of the remote shown, the panel draws it.
+  platform::NotificationCenter::defaultCenter().addObserver(
+      this, MVAirRemoteStateManager::kStateChangedNotification, [this](const platform::Notification& note) {
+        const auto id = note.get<std::string>("remoteId");
+        if (!id || !remote_ || remote_->_id != id) return;
+        // A state forgotten and made again under the same id is the one shown from now on.
+        state_ = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(remote_->_id);
+        drawState();
+        if (onStateDrawn_) onStateDrawn_();
+      });
+}
+
+AirConditionViewController::~AirConditionViewController() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void AirConditionViewController::loadView() {
   ui::ViewController::loadView();
@@ -131,13 +147,23 @@ void AirConditionViewController::placeIndicators() {
 }
 
 void AirConditionViewController::showPanel(std::shared_ptr<MVRemote> remote) {
-  if (remote_ && !(remote && remote_->isEqualTo(*remote))) saveState();
+  if (remote_ && !(remote && remote_->isEqualTo(*remote)) && !saveState()) {
+    // Silence is right: the remote left was said where its keys were
+    // pressed, when their states were written.
+  }
   remote_ = std::move(remote);
   state_ = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(remote_ ? remote_->_id : std::nullopt);
-  updatePanel();
+  // Opened, the state is shown as it is: nothing to write.
+  drawState();
 }
 
-void AirConditionViewController::updatePanel() {
+bool AirConditionViewController::updatePanel() {
+  if (!state_) return true;
+  drawState();
+  return saveState();
+}
+
+void AirConditionViewController::drawState() {
   if (!state_) return;
   view();  // the indicators come with the view
   showMode();
@@ -162,10 +188,9 @@ void AirConditionViewController::updatePanel() {
   const double alpha = state_->_power == 1 ? 1 : kPowerOffAlpha;
   for (const auto& subview : panel_->subviews()) subview->setAlpha(alpha);
   view()->setNeedsDisplay();
-  saveState();
 }
 
-void AirConditionViewController::saveState() { MVAirRemoteStateManager::sharedManager()->synchronize(); }
+bool AirConditionViewController::saveState() { return MVAirRemoteStateManager::sharedManager()->synchronize(); }
 
 void AirConditionViewController::showMode() {
   modeImageView_->setHidden(false);

@@ -4,11 +4,14 @@
 // far (power, mode, temperature, fan speed, louvre, swing and the on/off
 // functions), from the stored state as soon as it opens; while the power is
 // off the settings show dimmed. It only reads the state; the remote screen changes it before
-// sending and calls updatePanel() after each air-conditioner signal.
+// sending and calls updatePanel() after each air-conditioner signal. A
+// change of the state made elsewhere (a climate task the socket took late)
+// is drawn as soon as the state manager announces it.
 //
 // Made from the storyboard "remote" by the identifier "air".
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "model/MVAirRemoteState.h"
@@ -25,10 +28,15 @@ class AirConditionViewController : public ui::ViewController {
   // Binds the panel to a remote and draws it. When another remote was shown,
   // every state is saved first.
   void showPanel(std::shared_ptr<MVRemote> remote);
-  // Redraws from the state and saves every state. Without a state, nothing.
-  void updatePanel();
-  // Writes every air conditioner's state to the user defaults.
-  void saveState();
+  // Redraws from the state and saves every state; whether they are kept.
+  // Without a state, nothing (true).
+  [[nodiscard]] bool updatePanel();
+  // Writes every air conditioner's state to the user defaults; whether it is kept.
+  [[nodiscard]] bool saveState();
+  // Called after the panel drew a change of its state announced by the
+  // state manager (the host's keys may follow the power).
+  void setOnStateDrawn(std::function<void()> drawn) { onStateDrawn_ = std::move(drawn); }
+  ~AirConditionViewController() override;
 
   // The remote shown and its state (the state manager's own object, which
   // the remote screen changes before sending).
@@ -82,6 +90,10 @@ class AirConditionViewController : public ui::ViewController {
 
  private:
   void placeIndicators();
+  // Draws the state, writing nothing.
+  void drawState();
+
+  std::function<void()> onStateDrawn_;
 
   std::shared_ptr<MVRemote> remote_;
   std::shared_ptr<MVAirRemoteState> state_;

@@ -181,6 +181,10 @@ void LayoutViewController::showRemoteLayout(const std::shared_ptr<MVRemote>& rem
         host->addSubview(airViewController_->view());
         airViewController_->didMoveToParentViewController(this);
         airViewController_->showPanel(remote);
+        std::weak_ptr<ui::ViewController> weak = weakSelf();
+        airViewController_->setOnStateDrawn([weak] {
+          if (auto self = std::dynamic_pointer_cast<LayoutViewController>(weak.lock())) self->showAirKeysLive();
+        });
         host->sendSubviewToBack(airViewController_->view().get());
       }
     }
@@ -241,7 +245,8 @@ void LayoutViewController::onRequestSendKeySignal(const std::shared_ptr<MVIrKey>
   if (!key) return;
   auto manager = MVDataManager::sharedManager();
   if (!manager) return;
-  if (!manager->isConnected() || manager->isEarphone) {
+  const bool sendable = manager->isConnected() && !manager->isEarphone;
+  if (!sendable) {
     countInvalidPress(key);
   } else {
     store(kInvalidKeysKey, 0);
@@ -259,7 +264,9 @@ void LayoutViewController::onRequestSendKeySignal(const std::shared_ptr<MVIrKey>
   if (storedFlag(kVibrateKey)) ui::Application::sharedApplication().vibrate();
   MVAirRemoteStateManager::sharedManager()->currentRemoteId.reset();
   if (hasScreenAirCondition_) {
-    sendAirKey(key);
+    // The air conditioner's state is what was sent to it: a key nothing can
+    // send leaves it, and the panel, as they are.
+    if (sendable) sendAirKey(key);
     return;
   }
   manager->sendSignals(MVRemoteUtil::getRemoteHelper()->fetchRemoteInfrared(remote_, key));
@@ -278,7 +285,18 @@ void LayoutViewController::sendAirKey(const std::shared_ptr<MVIrKey>& key) {
   MVAirRemoteStateManager::sharedManager()->currentRemoteId = remote_->_id;
   auto codes = MVRemoteUtil::getRemoteHelper()->fetchAirRemoteInfrared(remote_, key, state);
   MVDataManager::sharedManager()->sendSignals(codes);
-  airViewController_->updatePanel();
+  showSentAirState();
+}
+
+// The state sent stays on the panel for this run (the appliance holds it);
+// one the settings refuse is said where the key was pressed.
+void LayoutViewController::showSentAirState() {
+  if (!airViewController_) return;
+  if (!airViewController_->updatePanel()) {
+    auto manager = MVDataManager::sharedManager();
+    const std::string reason = manager ? manager->lastWriteFaultText() : platform::localized("Save failed");
+    MVDataManager::showLongToast(platform::format(platform::localized(kAirStateNotKept), {reason}), view().get());
+  }
   showAirKeysLive();
 }
 
@@ -318,8 +336,7 @@ void LayoutViewController::sendAirTimerSignals(const std::shared_ptr<MVIrKey>& k
         if (!state) return;
         auto codes = MVRemoteUtil::getRemoteHelper()->fetchAirTimerInfrared(key, state, hours * 60 + minutes);
         MVDataManager::sharedManager()->sendSignals(codes);
-        self->airViewController_->updatePanel();
-        self->showAirKeysLive();
+        self->showSentAirState();
       },
       [](ui::HQActionSheetStringPicker&) {});
 }

@@ -94,6 +94,9 @@ class LayoutViewController : public ui::ViewController,
   // (this screen's view when none). Also for the favourites of this remote.
   void showNoEmitterHelp(ui::View* toastOn = nullptr);
   static constexpr const char* kNoEmitterToast = "No infrared emitter is connected: nothing was sent.";
+  // Said at an air-conditioner key whose state the settings refused, with
+  // the data folder's reason.
+  static constexpr const char* kAirStateNotKept = "AirStateNotKept %@";
 
   // ---- state
   std::shared_ptr<LayoutGridView> gridView();
@@ -113,6 +116,7 @@ class LayoutViewController : public ui::ViewController,
  private:
   void countInvalidPress(const std::shared_ptr<MVIrKey>& key);
   void sendAirKey(const std::shared_ptr<MVIrKey>& key);
+  void showSentAirState();
   void showAirKeysLive();
   void stopVolumeRepeat();
   void markKeyDropped(const std::string& keyId);

@@ -29,7 +29,12 @@ void adoptSettledState(const std::shared_ptr<MVWiFiSocketOutlet>& socket,
   const auto remoteId = shared->_remote_id;
   *shared = *settled;
   shared->_remote_id = remoteId;
-  manager->synchronize();
+  // Announced at the write: every screen showing the state draws it now.
+  if (!manager->synchronize()) {
+    // Silence is right: the socket holds the task whatever the settings
+    // keep; the refusal passed the settings store's refusal path, said in
+    // the window as the data folder's.
+  }
 }
 
 }  // namespace

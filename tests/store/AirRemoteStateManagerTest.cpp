@@ -85,13 +85,13 @@ TEST_F(AirStateTest, RemoveThenGetGivesAFreshState) {
 TEST_F(AirStateTest, TheKeyIsTheBundleIdentifierWithASuffix) {
   EXPECT_EQ(MVAirRemoteStateManager::storageKey(), platform::Bundle::main().bundleIdentifier() + ".morveksdk.air_state");
   MVAirRemoteStateManager states;
-  states.getAirRemoteState(std::string("x"));
-  states.synchronize();
+  states.getAirRemoteState(std::string("x"))->_temp = 27;
+  EXPECT_TRUE(states.synchronize());
   auto text = defaults().stringForKey(MVAirRemoteStateManager::storageKey());
   ASSERT_TRUE(text);
   auto json = Json::parse(*text);
   ASSERT_TRUE(json.contains("x"));
-  EXPECT_EQ(json["x"]["temp"], 26);
+  EXPECT_EQ(json["x"]["temp"], 27);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ class AirConditionPanelTest : public ui::test::AppHarness {
   }
   void change(const Setter& set) {
     set(*panel_->state());
-    panel_->updatePanel();
+    EXPECT_TRUE(panel_->updatePanel());
   }
 
   std::optional<Json> storedStates() {
