@@ -307,6 +307,52 @@ TEST_F(DIYRemoteSaverTest, ACopyTakesTheOriginalsPlaceEverywhere) {
             5);
 }
 
+// Finished with nothing changed, the user's own remote (kept in place) and
+// another author's (copied under a new id) keep their air conditioner's
+// state, in memory and for the next start.
+TEST_F(DIYRemoteSaverTest, FinishingKeepsTheRemotesAirConditionerState) {
+  struct Row {
+    const char* what;
+    std::string author;
+    bool copied;
+  };
+  logIn();
+  for (const Row& row : {Row{"the user's own remote", kUserId, false},
+                         Row{"another author's remote", kOtherAuthorId, true}}) {
+    SCOPED_TRACE(row.what);
+    const std::string id = std::string("air-") + (row.copied ? "copied" : "own");
+    auto remote = storeEditedRemote(row.author, id);
+    // A remote of the data set has no note: the form's empty one is a change
+    // to store, for which another author's remote is copied.
+    if (row.copied) remote->_note.reset();
+    MVAirRemoteStateManager::resetForTesting();
+    auto states = MVAirRemoteStateManager::sharedManager();
+    auto state = states->getAirRemoteState(id);
+    state->_power = 1;
+    state->_mode = 4;
+    state->_temp = 28;
+    ASSERT_TRUE(states->synchronize());
+    const Json before = state->toJsonObject();
+
+    auto saver = editOf(remote);
+    if (saver.checkModification()) { ASSERT_TRUE(saver.saveDIYRemote()); }
+    const auto saved = saver.savedRemote() ? saver.savedRemote()->_id : remote->_id;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved != id, row.copied);
+
+    const auto expectKept = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const auto now = MVAirRemoteStateManager::sharedManager()->getAirRemoteState(saved)->toJsonObject();
+      for (const char* field : {"power", "mode", "temp"}) EXPECT_EQ(now[field], before[field]) << field;
+    };
+    expectKept("at once");
+    loop_->runUntilIdle();
+    MVAirRemoteStateManager::resetForTesting();
+    restart();
+    expectKept("after a restart");
+  }
+}
+
 TEST_F(DIYRemoteSaverTest, FinishingWithoutAChangeWritesNothing) {
   auto remote = storeEditedRemote(MVRemoteUtil::kAnonymousUserId);
   const auto counts = [&] {

@@ -43,13 +43,17 @@
 #include "platform/Clock.h"
 #include "platform/HttpClient.h"
 #include "platform/SimAudio.h"
+#include "platform/Strings.h"
 #include "platform/UserDefaults.h"
 #include "remote/PlannerFixture.h"
+#include "remote/screens/AirConditionViewController.h"
 #include "remote/screens/FavoriatesCollectionviewController.h"
+#include "remote/screens/RemoteScreenImageNames.h"
 #include "remote/screens/LayoutViewController.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "store/MVDataManager.h"
 #include "store/MVRemoteHelper.h"
+#include "support/FolderFaults.h"
 #include "support/NoNetworkHttpClient.h"
 #include "support/ShippedDatabases.h"
 #include "support/TempDir.h"
@@ -1117,6 +1121,197 @@ TEST_F(LayoutScreenTest, AirConditionerWithDisplaySendsOnlyPowerWhileOff) {
   EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 876}));
   show(remote);
   EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 876}));
+}
+
+// ---- the air conditioner's state as the user left it
+
+namespace {
+
+// The set temperature the panel shows (its picture), or none.
+std::optional<int> shownTemperature(const AirConditionViewController& panel) {
+  const auto& view = *panel.tempImageView();
+  if (view.isHidden()) return std::nullopt;
+  for (size_t i = 0; i < remote::images::kAirTemps.size(); ++i)
+    if (view.image().sameAs(ui::Image::named(remote::images::kAirTemps[i])))
+      return remote::images::kAirTempMin + static_cast<int>(i);
+  return std::nullopt;
+}
+
+}  // namespace
+
+class AirStateScreenTest : public LayoutScreenTest {
+ protected:
+  // The state of `id` switched on, cooling at `temp`, kept in the settings.
+  void keepState(const std::string& id, int temp) {
+    auto states = MVAirRemoteStateManager::sharedManager();
+    auto state = states->getAirRemoteState(id);
+    state->_power = 1;
+    state->_mode = 4;
+    state->_temp = temp;
+    ASSERT_TRUE(states->synchronize());
+  }
+  // The state of `id` in the settings file as the next start reads it.
+  Json fileState(const std::string& id) {
+    platform::UserDefaults next(documents().string());
+    const auto text = next.stringForKey(MVAirRemoteStateManager::storageKey());
+    const Json map = text ? Json::parse(*text, nullptr, false) : Json::object();
+    return map.is_object() ? map.value(id, Json()) : Json();
+  }
+  // Whether `text` is shown in the window within `seconds` (toasts take turns).
+  bool toastSaid(const std::string& text, double seconds = 12) {
+    for (double waited = 0; waited <= seconds; waited += 0.25) {
+      const auto shown = toastsShown();
+      if (std::find(shown.begin(), shown.end(), text) != shown.end()) return true;
+      advance(0.25);
+    }
+    return false;
+  }
+  std::set<int32_t> liveKeys() {
+    std::set<int32_t> live;
+    ui::test::detail::walk(*screen_->view(), [&](ui::View& v) {
+      if (auto* b = dynamic_cast<KeyButton*>(&v); b && ui::test::isShown(*b) && b->isEnabled()) live.insert(b->tag());
+    });
+    return live;
+  }
+};
+
+// With nothing to send through (none connected, or the earphone chosen on the
+// audio-route menu), an air-conditioner key leaves the state, the panel and
+// the settings as they were, sends nothing, and is told: the help at the
+// first press, a short note at the next.
+TEST_F(AirStateScreenTest, AKeyNothingCanSendLeavesTheStateAndThePanel) {
+  struct Row {
+    const char* what;
+    bool connected;
+    bool earphone;
+  };
+  auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+  for (const Row& row : {Row{"no emitter connected", false, false}, Row{"the earphone chosen", true, true}}) {
+    SCOPED_TRACE(row.what);
+    keepState("air", 28);
+    emitter_->setConnected(true);
+    store()->isEarphone = false;
+    show(remote);
+    auto panel = screen_->airViewController();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(shownTemperature(*panel), 28);
+    emitter_->setConnected(row.connected);
+    store()->isEarphone = row.earphone;
+    defaults().removeObjectForKey(kCount);
+    for (int press = 1; press <= 2; ++press) {
+      SCOPED_TRACE("press " + std::to_string(press));
+      ASSERT_NE(key(811), nullptr);
+      tap(*key(811));
+      settle();
+      loop().runUntilIdle();
+      EXPECT_EQ(panel->state()->_temp, 28);
+      EXPECT_EQ(shownTemperature(*panel), 28);
+      EXPECT_EQ(fileState("air").value("temp", 0), 28);
+      EXPECT_EQ(screen_->demoView() && screen_->demoView()->isShown(), press == 1) << "the help at the first press";
+      EXPECT_EQ(defaults().integerForKey(kCount), press);
+      screen_->insertAudioHandler();
+    }
+    EXPECT_TRUE(sentBlobs().empty());
+  }
+}
+
+// A key that was sent keeps the state sent on the panel (the appliance holds
+// it); when the settings refuse it, the screen says so where the key was
+// pressed, with the folder's reason, and the file keeps the state before.
+TEST_F(AirStateScreenTest, AStateTheSettingsRefuseIsSaidAtTheKey) {
+  auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+  for (const auto& fault : testing_support::storeFaultCases()) {
+    SCOPED_TRACE(fault.name);
+    keepState("air", 28);
+    show(remote);
+    auto panel = screen_->airViewController();
+    ASSERT_TRUE(panel);
+    const size_t sentBefore = sentBlobs().size();
+    {
+      testing_support::ScopedStoreFault refused(documents(), fault.fault);
+      ASSERT_NE(key(811), nullptr);
+      tap(*key(811));
+      settle();
+      EXPECT_EQ(sentBlobs().size(), sentBefore + 1) << "sent";
+      EXPECT_EQ(panel->state()->_temp, 29);
+      EXPECT_EQ(shownTemperature(*panel), 29) << "the state sent stays on the panel";
+      const std::string said = platform::format(platform::localized(LayoutViewController::kAirStateNotKept),
+                                                {storeWriteFaultText(fault.said)});
+      EXPECT_TRUE(toastSaid(said)) << said;
+      EXPECT_EQ(fileState("air").value("temp", 0), 28);
+    }
+    loop().runUntilIdle();
+  }
+}
+
+// Settings unreadable for one start with the air remote on screen, then the
+// file back: the next start finds the state the user left, not the state
+// made for the screen meanwhile.
+TEST_F(AirStateScreenTest, AStartWithoutTheSettingsLeavesTheStateAsTheUserLeftIt) {
+  auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+  keepState("air", 28);
+  MVAirRemoteStateManager::resetForTesting();  // the process ends
+  const std::filesystem::path file = defaults().filePath();
+  const std::filesystem::path away = file.string() + ".away";
+  std::filesystem::rename(file, away);
+  std::filesystem::create_directory(file);  // a folder in its place cannot be read, whoever runs the test
+  platform::UserDefaults::resetForTesting(documents().string());
+  ASSERT_TRUE(defaults().isUnread());
+
+  show(remote);
+  ASSERT_TRUE(screen_->airViewController());
+  loop().runUntilIdle();
+  MVAirRemoteStateManager::resetForTesting();  // the process ends
+
+  std::filesystem::remove(file);
+  std::filesystem::rename(away, file);
+  platform::UserDefaults::resetForTesting(documents().string());
+  ASSERT_FALSE(defaults().isUnread());
+  show(remote);
+  auto panel = screen_->airViewController();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->state()->_power, 1);
+  EXPECT_EQ(panel->state()->_mode, 4);
+  EXPECT_EQ(panel->state()->_temp, 28);
+  EXPECT_EQ(shownTemperature(*panel), 28);
+  loop().runUntilIdle();
+  EXPECT_EQ(fileState("air").value("temp", 0), 28);
+}
+
+// Whoever changes the state of the remote on screen (a climate task the
+// socket took late writes it at once, a caller changing it in place has it
+// written when the turn is over), the panel and the keys it rules follow at
+// once, without the screen being opened again.
+TEST_F(AirStateScreenTest, AChangeMadeElsewhereIsDrawnAtOnce) {
+  struct Row {
+    const char* what;
+    std::function<void(LayoutScreenTest&, MVAirRemoteState&)> write;
+  };
+  const std::vector<Row> rows = {
+      {"written at once",
+       [](LayoutScreenTest&, MVAirRemoteState&) { EXPECT_TRUE(MVAirRemoteStateManager::sharedManager()->synchronize()); }},
+      {"written when the turn is over", [](LayoutScreenTest& t, MVAirRemoteState&) { t.loop().runUntilIdle(); }},
+  };
+  auto remote = air(MVRemoteUtil::kAirWithScreenTemplateId);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    keepState("air", 28);
+    show(remote);
+    auto panel = screen_->airViewController();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(shownTemperature(*panel), 28);
+    ASSERT_EQ(liveKeys().count(811), 1u);
+
+    const auto state = [] { return MVAirRemoteStateManager::sharedManager()->getAirRemoteState(std::string("air")); };
+    state()->_temp = 20;
+    row.write(*this, *state());
+    EXPECT_EQ(shownTemperature(*panel), 20);
+
+    state()->_power = 0;
+    row.write(*this, *state());
+    EXPECT_EQ(liveKeys(), (std::set<int32_t>{800, 876})) << "switched off, only power and the timer";
+    EXPECT_LT(panel->modeImageView()->alpha(), 1);
+  }
 }
 
 // The keys lie below the whole display on every screen size; the display
