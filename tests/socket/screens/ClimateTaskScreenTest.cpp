@@ -375,7 +375,7 @@ TEST_F(ClimateScreenTest, OnlyAChangeTheSocketTookWritesTheAirRemotesState) {
     state->_power = 1;
     state->_mode = SocketClimateTask::kModeHeat;
     state->_temp = 23;
-    manager->synchronize();
+    ASSERT_TRUE(manager->synchronize());
     const std::string stateBefore = remoteState();
     const std::string fileBefore = settingsFile();
     ASSERT_FALSE(fileBefore.empty());
