@@ -67,6 +67,7 @@
 #include "remote/screens/KeyButton.h"
 #include "remote/screens/LayoutViewController.h"
 #include "remote/screens/RemoteShowViewController.h"
+#include "remote/screens/RemoteScreenImageNames.h"
 #include "store/MVAirRemoteStateManager.h"
 #include "fakes/AudioSignals.h"
 #include "net/MVDoVavClient.h"
@@ -1604,6 +1605,50 @@ TEST_F(RemoteKeysWalkTest, EveryLiveKeyOfAShownRemoteActs) {
     expectNoFaults("controls");
   }
   shownRemote_ = nullptr;
+}
+
+// Every screen that shows an air conditioner's set temperature, opened
+// with the air remote on screen, draws a change of its state written
+// elsewhere (a climate task the socket took late) at once: every
+// temperature picture in the window is the state's.
+TEST_F(RemoteKeysWalkTest, EveryScreenShowingTheAirConditionersStateDrawsALateWriteAtOnce) {
+  shownRemote_ = storeRemote("walk-air", 2, MVRemoteUtil::kAirWithScreenTemplateId, {800, 811, 812, 832, 833, 834, 876},
+                             {}, 1);
+  ASSERT_TRUE(shownRemote_);
+  // The temperatures the window's pictures show.
+  const auto shownTemperatures = [this] {
+    std::set<int> temperatures;
+    ui::test::detail::walk(window(), [&](ui::View& v) {
+      auto* picture = dynamic_cast<ui::ImageView*>(&v);
+      if (!picture || !ui::test::isShown(*picture)) return;
+      for (size_t i = 0; i < remote::images::kAirTemps.size(); ++i)
+        if (picture->image().sameAs(ui::Image::named(remote::images::kAirTemps[i])))
+          temperatures.insert(remote::images::kAirTempMin + static_cast<int>(i));
+    });
+    return temperatures;
+  };
+  std::vector<std::string> showing;
+  int temp = 18;
+  for (const auto& screen : registeredScreens()) {
+    SCOPED_TRACE(screen.name);
+    openStaged(screen);
+    temp = temp == 18 ? 27 : 18;
+    auto states = MVAirRemoteStateManager::sharedManager();
+    auto state = states->getAirRemoteState(shownRemote_->_id);
+    state->_power = 1;
+    state->_mode = 4;
+    state->_temp = temp;
+    EXPECT_TRUE(states->synchronize());
+    const auto shown = shownTemperatures();
+    if (!shown.empty()) {
+      showing.push_back(screen.name);
+      EXPECT_EQ(shown, std::set<int>{temp});
+    }
+    closeAll();
+  }
+  shownRemote_ = nullptr;
+  // Not a walk over nothing: the remote's screen and the remote tab show it.
+  EXPECT_GE(showing.size(), 2u) << ::testing::PrintToString(showing);
 }
 
 }  // namespace
