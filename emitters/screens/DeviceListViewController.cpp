@@ -364,20 +364,24 @@ void DeviceListViewController::connectAction(ui::Button& tapped) {
   }
   const std::string name = nameOf(entry) ? *nameOf(entry) : std::string();
   if (!manager) return;
-  const int code = manager->startScan(kScanSeconds, [weak, name, row, button](std::shared_ptr<MVBlueDevice> device) {
+  RememberedScan report;
+  report.onFound = [weak, row, button](const std::shared_ptr<MVBlueDevice>& device) {
     auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock());
-    if (!self) return;
-    if (device) {
-      emitters::reconcileScanName(*device);
-      if (self->connectIndex_ != kNoIndex || device->name != name) return;
-      self->connectIndex_ = row;
-      self->connectBlueDevice(device, button);
-      return;
-    }
-    if (self->connectIndex_ != kNoIndex) return;
+    if (!self || self->connectIndex_ != kNoIndex) return;
+    self->connectIndex_ = row;
+    self->connectBlueDevice(device, button);
+  };
+  report.onMissed = [weak, button] {
+    auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock());
+    if (!self || self->connectIndex_ != kNoIndex) return;
     toast(self->view().get(), platform::localized("Device not found"));
     self->settleButton(button);
-  });
+  };
+  // Said at once: the scan goes on, and may still find it.
+  report.onNameNotKept = [weak](const std::string& reason) {
+    if (auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock())) toast(self->view().get(), reason);
+  };
+  const int code = scanForRemembered(*manager, kScanSeconds, name, std::move(report));
   if (code != MorvekBlueStd::kStarted) {
     settleButton(button);
     const std::string key = refusalKey(code);

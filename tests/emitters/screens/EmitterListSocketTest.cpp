@@ -33,13 +33,8 @@ class EmitterListSocketTest : public accessory_screens::SocketEmitterTest {
   void open() {
     host_ = ui::make<Host>();
     showOnStack(host_);
-    list_ = std::dynamic_pointer_cast<List>(ui::Storyboard::instantiate("remote", "device_list"));
+    list_ = layEmitterList(*host_);
     ASSERT_TRUE(list_);
-    host_->addChildViewController(list_);
-    list_->view()->setFrame(host_->view()->bounds());
-    host_->view()->addSubview(list_->view());
-    list_->didMoveToParentViewController(host_.get());
-    settle();
   }
   ui::Button* check(int row) {
     auto cell = list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));

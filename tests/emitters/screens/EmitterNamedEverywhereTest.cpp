@@ -63,13 +63,8 @@ class EmitterNamedEverywhereTest : public SocketEmitterTest {
     nav_ = ui::make<ui::NavigationController>(host_);
     setRoot(nav_);
     settle();
-    list_ = std::dynamic_pointer_cast<DeviceListViewController>(ui::Storyboard::instantiate("remote", "device_list"));
+    list_ = layEmitterList(*host_);
     ASSERT_TRUE(list_);
-    host_->addChildViewController(list_);
-    list_->view()->setFrame(host_->view()->bounds());
-    host_->view()->addSubview(list_->view());
-    list_->didMoveToParentViewController(host_.get());
-    settle();
     drawer_ = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
     ASSERT_TRUE(drawer_);
     nav_->push(drawer_, false);

@@ -13,12 +13,14 @@
 #include <string>
 
 #include "account/MVUser.h"
+#include "emitters/screens/DeviceListViewController.h"
 #include "net/MVNetUtil.h"
 #include "socket/MVWiFiSocketOutlet.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/SocketEndpoints.h"
 #include "socket/sim/SimSocketMqtt.h"
 #include "support/MosquittoBroker.h"
+#include "ui/kit/Storyboard.h"
 
 namespace accessory_screens {
 
@@ -67,6 +69,18 @@ class SocketEmitterTest : public AccessoryScreenTest {
       EXPECT_TRUE(loop().runUntil([&] { return sim_->ready(); }, 10000)) << "the simulated socket did not subscribe";
     }
     return socket;
+  }
+  // The emitter list laid over `host` as the drawer lays it; null when the
+  // storyboard does not make it.
+  std::shared_ptr<DeviceListViewController> layEmitterList(ui::ViewController& host) {
+    auto list = std::dynamic_pointer_cast<DeviceListViewController>(ui::Storyboard::instantiate("remote", "device_list"));
+    if (!list) return nullptr;
+    host.addChildViewController(list);
+    list->view()->setFrame(host.view()->bounds());
+    host.view()->addSubview(list->view());
+    list->didMoveToParentViewController(&host);
+    settle();
+    return list;
   }
   // Real time for the broker round trip; virtual time for the time-outs.
   void waitUntil(const std::function<bool()>& done, double virtualSeconds) {
