@@ -392,7 +392,9 @@ TEST_F(RemoteListTest, UpdateRemoteListRefreshesTheDeviceLineExceptForTheAccesso
   };
   const std::vector<Case> cases = {
       {std::make_shared<FakeSocketEmitter>("Desk plug"), "Current Device:Desk plug"},
-      {std::make_shared<FakeEmitter>(3, true), "Current Device:Desk plug"},
+      // An accessory in use that names no accessory: the socket before it
+      // is no longer named.
+      {std::make_shared<FakeEmitter>(3, true), "Current Device:"},
       {std::make_shared<FakeEmitter>(1, true), "Current Device:Mobile infrared"},
       {std::make_shared<FakeEmitter>(3, false), "No IR Device"},
   };
