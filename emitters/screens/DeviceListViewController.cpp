@@ -376,6 +376,8 @@ void DeviceListViewController::connectAction(ui::Button& tapped) {
     if (!self || self->connectIndex_ != kNoIndex) return;
     toast(self->view().get(), platform::localized("Device not found"));
     self->settleButton(button);
+    // The rows unchecked for the attempt: the emitter in use checked again.
+    self->tableView_->reloadData();
   };
   // Said at once: the scan goes on, and may still find it.
   report.onNameNotKept = [weak](const std::string& reason) {

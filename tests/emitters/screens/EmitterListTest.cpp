@@ -212,7 +212,9 @@ TEST_F(EmitterListTest, AccessoryNotFoundOrBluetoothUnusable) {
 TEST_F(EmitterListTest, ATapOnARememberedAccessoryIsAnsweredAtOnceOnAReadOnlyFolder) {
   addPindle(" Study", "ID-BEDROOM");
   rememberNames({"Bedroom"});
+  plugDongle();
   open();
+  ASSERT_TRUE(checked(0));
   testing_support::ScopedStoreFault fault(documents(), testing_support::StoreFault::readOnly);
   choose(1);
   advance(0.5);
@@ -221,6 +223,7 @@ TEST_F(EmitterListTest, ATapOnARememberedAccessoryIsAnsweredAtOnceOnAReadOnlyFol
   advance(15.5);
   EXPECT_EQ(toasts(*list_->view()), std::vector<std::string>{"Device not found"});
   EXPECT_FALSE(list_->ringView());
+  EXPECT_TRUE(checked(0)) << "the dongle, still in use, is not checked";
   EXPECT_EQ(emitters::localBlueDeviceNames(), std::vector<std::string>{"Bedroom"});
 }
 
