@@ -41,9 +41,10 @@ class MVIrSender : public std::enable_shared_from_this<MVIrSender> {
   // The volume a missing "Volume" stands for.
   static constexpr int64_t kDefaultVolume = 100;
   // Posted on the main queue each time the emitter in use is set (another
-  // one or the same again), when the dongle is plugged in or out and when
-  // the audio-route menu gives the dongle a kind: every screen that names or
-  // checks the emitter in use looks again.
+  // one or the same again), when the dongle is plugged in or out, when the
+  // audio-route menu gives the dongle a kind and when the emitter in use is
+  // renamed: every screen that names or checks the emitter in use looks
+  // again (emitters/EmitterInUse.h).
   static constexpr const char* kEmitterInUseNotification = "MVEmitterInUseChanged";
 
   // Takes the audio dongle as the current emitter, gives it the kind stored

@@ -31,18 +31,17 @@ bool keep(const char* key, const Json& value) { return keep(Json{{key, value}});
 
 bool setScanDeviceNames(const Json& names) { return keep(kScanDeviceNameKey, names); }
 
-void reconcileScanName(MVBlueDevice& device) {
-  if (device.identifier.empty()) return;
+bool reconcileScanName(MVBlueDevice& device) {
+  if (device.identifier.empty()) return true;
   Json names = getScanDeviceNames();
   auto it = names.find(device.identifier);
   if (it != names.end() && it->is_string()) {
     device.name = it->get<std::string>();
-    return;
+    return true;
   }
   names[device.identifier] = device.name;
-  // Shown under its advertised name all the same: a refusal is said by the
-  // settings store's notice, with the folder's reason.
-  if (!setScanDeviceNames(names)) return;
+  // Shown under its advertised name all the same.
+  return setScanDeviceNames(names);
 }
 
 std::vector<std::string> localBlueDeviceNames() {

@@ -28,8 +28,9 @@ Json getScanDeviceNames();
 // Applies the stored name to `device`, or stores its name under its
 // identifier (a name that cannot be stored is shown all the same: the
 // store's notice says the folder). A record without an identifier is left
-// as it is.
-void reconcileScanName(MVBlueDevice& device);
+// as it is. False only when its name could not be stored: it is then not
+// known under the name the user gave it.
+bool reconcileScanName(MVBlueDevice& device);
 
 // The text members of "LocalBlueDeviceList", in order.
 std::vector<std::string> localBlueDeviceNames();

@@ -8,9 +8,9 @@
 #include "account/MVUser.h"
 #include "app/StartUp.h"
 #include "app/screens/SettingsImageNames.h"
+#include "emitters/EmitterInUse.h"
 #include "emitters/MVAudioIrDevice.h"
 #include "emitters/MVIrSender.h"
-#include "emitters/MorvekBlueStd.h"
 #include "platform/Bundle.h"
 #include "platform/DeviceFacts.h"
 #include "platform/DeviceProfile.h"
@@ -36,10 +36,13 @@ constexpr std::array<int, 5> kSectionStarts = {MoreTableViewController::kAccount
 
 platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
-// The Device row's words for the dongle kinds; never translated.
+// The Device row's words for the dongle kinds: "Smart" and "Super" are never
+// translated; the kind the audio-route menu's third picture stores is the
+// phone's own infrared, in the user's words.
 std::string dongleKindName(int64_t kind) {
   if (kind == MoreTableViewController::kSuperWexo) return "Super";
   if (kind == MoreTableViewController::kSmartWexo) return "Smart";
+  if (kind == MoreTableViewController::kMobileWexo) return platform::localized("Mobile infrared");
   return {};
 }
 
@@ -189,12 +192,12 @@ std::string MoreTableViewController::detailForItem(int item) const {
       return user ? user->_nickName.value_or(std::string()) : std::string();
     }
     case kDevice: {
-      auto sender = store ? store->irSender() : nullptr;
-      if (auto accessory = std::dynamic_pointer_cast<MorvekBlueStd>(sender ? sender->device() : nullptr)) {
-        auto device = accessory->getBlueDevice();
-        return device ? device->name : std::string();
-      }
-      return dongleKindName(defaults().integerForKey("DeviceType"));
+      // The emitter in use: the accessory or the socket by its name, the
+      // dongle by its stored kind.
+      const auto inUse = emitters::emitterInUse();
+      if (inUse.kind == emitters::EmitterInUse::Kind::accessory || inUse.kind == emitters::EmitterInUse::Kind::socket)
+        return inUse.name;
+      return dongleKindName(emitters::storedDongleKind());
     }
     case kOrientation:
       return defaults().boolForKey("Portrait") ? platform::localized("Portrait") : platform::localized("Upside Down");

@@ -47,6 +47,8 @@ class MoreTableViewController : public ui::ViewController {
   // The dongle kinds of "DeviceType" the dialog offers.
   static constexpr int kSmartWexo = 0;
   static constexpr int kSuperWexo = 2;
+  // The kind the audio-route menu's third picture stores.
+  static constexpr int kMobileWexo = 1;
   // The volume "Device Selection" gives the dongle (the stored "Volume" stays).
   static constexpr int kDeviceSelectionVolume = 80;
   // Below this platform level the dialog is the older alert with a delegate.

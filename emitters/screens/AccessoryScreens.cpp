@@ -79,24 +79,44 @@ std::shared_ptr<ui::View> makeScanCover(const ui::Rect& frame, std::function<voi
   return cover;
 }
 
-int scanForSection(MorvekBlueStd& manager, int seconds, const std::shared_ptr<SectionInfo>& info,
-                   std::function<void()> onFound, std::function<void(const std::string& name)> onMissed) {
-  const std::string name = info->device ? info->device->name : std::string();
+int scanForRemembered(MorvekBlueStd& manager, int seconds, const std::string& name, RememberedScan report) {
   auto found = std::make_shared<bool>(false);
-  return manager.startScan(seconds, [info, name, found, onFound = std::move(onFound),
-                                     onMissed = std::move(onMissed)](std::shared_ptr<MVBlueDevice> device) {
-    if (device) {
-      emitters::reconcileScanName(*device);
-      if (*found || device->name != name) return;
-      *found = true;
-      info->device = device;
-      if (onFound) onFound();
+  auto said = std::make_shared<bool>(false);
+  return manager.startScan(seconds, [name, found, said, report = std::move(report)](std::shared_ptr<MVBlueDevice> device) {
+    if (!device) {
+      if (!*found && report.onMissed) report.onMissed();
       return;
     }
+    const bool named = emitters::reconcileScanName(*device);
     if (*found) return;
+    if (device->name == name) {
+      *found = true;
+      if (report.onFound) report.onFound(device);
+      return;
+    }
+    if (named || *said) return;
+    *said = true;
+    auto store = MVDataManager::sharedManager();
+    if (report.onNameNotKept)
+      report.onNameNotKept(store ? store->lastWriteFaultText() : platform::localized("Save failed"));
+  });
+}
+
+int scanForSection(MorvekBlueStd& manager, int seconds, const std::shared_ptr<SectionInfo>& info,
+                   std::function<void()> onFound, std::function<void(const std::string& name)> onMissed,
+                   std::function<void(const std::string& reason)> onNameNotKept) {
+  const std::string name = info->device ? info->device->name : std::string();
+  RememberedScan report;
+  report.onFound = [info, onFound = std::move(onFound)](const std::shared_ptr<MVBlueDevice>& device) {
+    info->device = device;
+    if (onFound) onFound();
+  };
+  report.onMissed = [info, name, onMissed = std::move(onMissed)] {
     info->state = SectionInfo::kNotConnected;
     if (onMissed) onMissed(name);
-  });
+  };
+  report.onNameNotKept = std::move(onNameNotKept);
+  return scanForRemembered(manager, seconds, name, std::move(report));
 }
 
 void removeScanCover(const std::shared_ptr<ui::View>& cover) {

@@ -11,6 +11,7 @@
 
 #include "ui/kit/Geometry.h"
 
+class MVBlueDevice;
 class MorvekBlueStd;
 class SectionInfo;
 namespace ui {
@@ -48,12 +49,28 @@ std::shared_ptr<ui::View> makeScanCover(const ui::Rect& frame, std::function<voi
 // wide as its title needs where a language writes it longer, up to half the
 // row.
 double connectButtonWidth(const ui::Button& button, double rowWidth);
+// What a scan for a remembered accessory reports.
+struct RememberedScan {
+  // Once, with the first accessory found under the name.
+  std::function<void(const std::shared_ptr<MVBlueDevice>&)> onFound;
+  // The scan ended without it.
+  std::function<void()> onMissed;
+  // At once, and once, when an accessory is found whose name the folder
+  // could not keep: it may be the one looked for under a name the folder
+  // does not hold, which the scan cannot match. Given the folder's reason.
+  std::function<void(const std::string& reason)> onNameNotKept;
+};
+// Scans for the accessory remembered as `name`, as every screen that offers a
+// remembered accessory finds it. Returns the scan's start code.
+int scanForRemembered(MorvekBlueStd& manager, int seconds, const std::string& name, RememberedScan report);
 // Scans for the accessory named as the section's device. The first one found
 // with that name becomes the section's device and `onFound` runs; a scan that
 // ends without it marks the section not connected and `onMissed` runs with
-// the name. Returns the scan's start code.
+// the name; `onNameNotKept` as scanForRemembered says. Returns the scan's
+// start code.
 int scanForSection(MorvekBlueStd& manager, int seconds, const std::shared_ptr<SectionInfo>& info,
-                   std::function<void()> onFound, std::function<void(const std::string& name)> onMissed);
+                   std::function<void()> onFound, std::function<void(const std::string& name)> onMissed,
+                   std::function<void(const std::string& reason)> onNameNotKept);
 // Takes the cover and its progress indicator off the screen (none: nothing).
 void removeScanCover(const std::shared_ptr<ui::View>& cover);
 // The user tapped the cover: it goes, and the accessory stops scanning.

@@ -217,6 +217,9 @@ void AccessorySectionsScreen::scanAndConnectAction(int64_t section) {
         if (!s) return;
         toast(s->view().get(), platform::format(platform::localized("Failed to search %@"), {name}));
         s->reloadSection(info);
+      },
+      [weak](const std::string& reason) {
+        if (auto s = std::dynamic_pointer_cast<AccessorySectionsScreen>(weak.lock())) toast(s->view().get(), reason);
       });
   if (code == MorvekBlueStd::kStarted) {
     connectionStarted(info);

@@ -124,9 +124,10 @@ class DeviceListViewController::Source : public ui::TableViewDataSource, public 
     const std::string name = nameOf(entry) ? *nameOf(entry) : std::string();
     cell->name()->setText(name);
     cell->icon()->setImage(ui::Image::named(emitters::images::kStandardIcon));
+    // Checked only while the accessory is the emitter in use.
     auto manager = MorvekBlueStd::getDevice();
     auto record = manager ? manager->getBlueDevice() : nullptr;
-    setChecked(*check, record && record->name == name);
+    setChecked(*check, record && record->name == name && accessoryIsCurrentEmitter());
     return cell;
   }
 
@@ -190,15 +191,8 @@ void DeviceListViewController::viewDidLoad() {
 void DeviceListViewController::showEmitterInUse() {
   // A connection under way checks its row when it ends.
   if (!tableView_ || isConnecting_ || ringView_) return;
-  auto store = MVDataManager::sharedManager();
-  auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(store ? store->device() : nullptr);
-  auto currentSocket = socketDevice ? socketDevice->currentDevice() : nullptr;
-  for (const auto& entry : deviceList_) {
-    auto socket = socketOf(entry);
-    if (!socket) continue;
-    if (currentSocket && socket->isEqualTo(*currentSocket)) socket->_connectState = 4;
-    else if (socket->_connectState == 4) socket->_connectState = 0;
-  }
+  // Read again: a renamed emitter shows under its new name.
+  listEntries();
   tableView_->reloadData();
 }
 
@@ -224,12 +218,11 @@ void DeviceListViewController::didMoveToParentViewController(ui::ViewController*
   if (parent) reloadDeviceList();
 }
 
-void DeviceListViewController::reloadDeviceList() {
+bool DeviceListViewController::listEntries() {
   deviceList_.clear();
   auto store = MVDataManager::sharedManager();
   auto manager = MorvekBlueStd::getDevice();
   auto record = manager ? manager->getBlueDevice() : nullptr;
-  if (record) emitters::reconcileScanName(*record);
   bool accessoryListed = false;
   for (const auto& name : emitters::localBlueDeviceNames()) {
     deviceList_.emplace_back(name);
@@ -241,17 +234,25 @@ void DeviceListViewController::reloadDeviceList() {
     deviceList_.emplace_back(record->name);
     accessoryListed = true;
   }
-  auto current = store ? store->device() : nullptr;
-  if (accessoryListed && store && !accessoryIsCurrentEmitter()) store->irSender()->useBlueStdDevice();
-  auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(current);
+  auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(store ? store->device() : nullptr);
   auto currentSocket = socketDevice ? socketDevice->currentDevice() : nullptr;
   if (store) {
     for (const auto& socket : store->getLocalWiFiSocketDeviceList()) {
       if (!socket) continue;
       if (currentSocket && socket->isEqualTo(*currentSocket)) socket->_connectState = 4;
+      else if (socket->_connectState == 4) socket->_connectState = 0;
       deviceList_.emplace_back(socket);
     }
   }
+  return accessoryListed;
+}
+
+void DeviceListViewController::reloadDeviceList() {
+  auto manager = MorvekBlueStd::getDevice();
+  if (auto record = manager ? manager->getBlueDevice() : nullptr) emitters::reconcileScanName(*record);
+  const bool accessoryListed = listEntries();
+  auto store = MVDataManager::sharedManager();
+  if (accessoryListed && store && !accessoryIsCurrentEmitter()) store->irSender()->useBlueStdDevice();
   if (tableView_) tableView_->reloadData();
 }
 
@@ -363,20 +364,26 @@ void DeviceListViewController::connectAction(ui::Button& tapped) {
   }
   const std::string name = nameOf(entry) ? *nameOf(entry) : std::string();
   if (!manager) return;
-  const int code = manager->startScan(kScanSeconds, [weak, name, row, button](std::shared_ptr<MVBlueDevice> device) {
+  RememberedScan report;
+  report.onFound = [weak, row, button](const std::shared_ptr<MVBlueDevice>& device) {
     auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock());
-    if (!self) return;
-    if (device) {
-      emitters::reconcileScanName(*device);
-      if (self->connectIndex_ != kNoIndex || device->name != name) return;
-      self->connectIndex_ = row;
-      self->connectBlueDevice(device, button);
-      return;
-    }
-    if (self->connectIndex_ != kNoIndex) return;
+    if (!self || self->connectIndex_ != kNoIndex) return;
+    self->connectIndex_ = row;
+    self->connectBlueDevice(device, button);
+  };
+  report.onMissed = [weak, button] {
+    auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock());
+    if (!self || self->connectIndex_ != kNoIndex) return;
     toast(self->view().get(), platform::localized("Device not found"));
     self->settleButton(button);
-  });
+    // The rows unchecked for the attempt: the emitter in use checked again.
+    self->tableView_->reloadData();
+  };
+  // Said at once: the scan goes on, and may still find it.
+  report.onNameNotKept = [weak](const std::string& reason) {
+    if (auto self = std::dynamic_pointer_cast<DeviceListViewController>(weak.lock())) toast(self->view().get(), reason);
+  };
+  const int code = scanForRemembered(*manager, kScanSeconds, name, std::move(report));
   if (code != MorvekBlueStd::kStarted) {
     settleButton(button);
     const std::string key = refusalKey(code);

@@ -62,7 +62,8 @@ class DeviceListViewController : public ui::ViewController {
   // Rebuilds the entries (names reconciled, the accessory manager made the
   // emitter when its accessory is listed) and reloads the list.
   void reloadDeviceList();
-  // Checks the row of the emitter in use, and no other.
+  // Reads the entries again (a renamed emitter under its new name) and
+  // checks the row of the emitter in use, and no other.
   void showEmitterInUse();
   void connectAction(ui::Button& button);
   void connectBlueDevice(const std::shared_ptr<MVBlueDevice>& device, const std::shared_ptr<ui::Button>& button);
@@ -76,6 +77,10 @@ class DeviceListViewController : public ui::ViewController {
   void commitDelete(ui::IndexPath ip);
   // Puts the check button back and ends the spinner and the socket flag.
   void settleButton(const std::shared_ptr<ui::Button>& button);
+  // Rebuilds the entries: the remembered accessories (the connected one that
+  // serves though not remembered), then the stored sockets, the one in use
+  // marked connected. Whether the connected accessory has a row.
+  bool listEntries();
   void afterEmitterChosen();
   std::shared_ptr<ui::Button> checkButtonOfRow(int64_t row) const;
 

@@ -324,24 +324,30 @@ void ScanPindleViewController::scanAndConnectAction(int64_t row) {
   auto manager = MorvekBlueStd::getDevice();
   if (!manager || row < 0 || static_cast<size_t>(row) >= deviceList_.size()) return;
   auto record = deviceList_[static_cast<size_t>(row)];
-  auto found = std::make_shared<bool>(false);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  const int code = manager->startScan(kScanSeconds, [weak, record, row, found](std::shared_ptr<MVBlueDevice> device) {
+  auto listed = [weak, record, row]() -> std::shared_ptr<ScanPindleViewController> {
     auto self = std::dynamic_pointer_cast<ScanPindleViewController>(weak.lock());
-    if (!self || !self->isListedAt(record, row) || *found) return;
-    if (device) {
-      emitters::reconcileScanName(*device);
-      if (device->name != record->name) return;
-      *found = true;
-      self->deviceList_[static_cast<size_t>(row)] = device;
-      self->connectAction(row);
-      return;
-    }
+    return self && self->isListedAt(record, row) ? self : nullptr;
+  };
+  RememberedScan report;
+  report.onFound = [listed, row](const std::shared_ptr<MVBlueDevice>& device) {
+    auto self = listed();
+    if (!self) return;
+    self->deviceList_[static_cast<size_t>(row)] = device;
+    self->connectAction(row);
+  };
+  report.onMissed = [listed, record, row] {
+    auto self = listed();
+    if (!self) return;
     toast(self->view().get(), platform::format(platform::localized("Failed to search for %@"), {record->name}));
     self->connectingIndex_ = kNoIndex;
     self->removeRing();
     self->reloadRow(row);
-  });
+  };
+  report.onNameNotKept = [weak](const std::string& reason) {
+    if (auto self = std::dynamic_pointer_cast<ScanPindleViewController>(weak.lock())) toast(self->view().get(), reason);
+  };
+  const int code = scanForRemembered(*manager, kScanSeconds, record->name, std::move(report));
   if (code == MorvekBlueStd::kStarted) {
     connecterrorIndex_ = connectedIndex_ = kNoIndex;
     connectingIndex_ = row;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "emitters/EmitterInUse.h"
 #include "emitters/MVIrSender.h"
 #include "emitters/MVLiteRemote.h"
 #include "emitters/MorvekBlueStd.h"
@@ -516,6 +517,8 @@ void StandardRemoteViewController::alertView(ui::AlertView& alert, int buttonInd
       info->device->name = name;
       if (info->headerView) info->headerView->label()->setText(name);
     }
+    // Where it is the emitter in use, every screen that names it shows the new name.
+    emitters::accessoryRenamed();
     s->scanAction();
   });
   if (!started) toast(view().get(), platform::localized("Rename failed"));

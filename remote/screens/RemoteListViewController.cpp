@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <any>
 
+#include "emitters/EmitterInUse.h"
 #include "emitters/MVIrSender.h"
-#include "emitters/MVSocketIrDevice.h"
-#include "emitters/MorvekBlueStd.h"
 #include "model/BrandKindName.h"
 #include "model/MVBrand.h"
 #include "model/MVMachine.h"
@@ -16,7 +15,6 @@
 #include "platform/MVStringUtil.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
-#include "platform/UserDefaults.h"
 #include "remote/screens/RemoteListCell.h"
 #include "remote/screens/RemoteListImageNames.h"
 #include "remote/screens/RemoteScreenImageNames.h"
@@ -67,14 +65,6 @@ bool flagOf(const platform::Notification& n, const std::string& key) {
 
 std::shared_ptr<MVBaseRemote> firstItem(const std::vector<MVDataManager::RemoteItem>& list) {
   return list.empty() ? nullptr : list.front();
-}
-
-// The name of the socket a type-4 emitter sends through; empty when the
-// emitter does not say.
-std::string socketName(const std::shared_ptr<MVIrDevice>& device) {
-  auto socketDevice = std::dynamic_pointer_cast<MVSocketIrDevice>(device);
-  auto socket = socketDevice ? socketDevice->currentDevice() : nullptr;
-  return socket ? socket->_name.value_or(std::string()) : std::string();
 }
 
 // A row for a hub or the smart sockets: a picture (tag 101) and a name (tag 102).
@@ -203,7 +193,7 @@ void RemoteListViewController::viewDidLayoutSubviews() {
 
 void RemoteListViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
-  showDeviceOnAppear();
+  showEmitterInUse();
   reloadHubs();
   tableView_->reloadData();
 }
@@ -237,54 +227,33 @@ void RemoteListViewController::setDeviceName(const std::optional<std::string>& n
                                   : platform::localized("No IR Device"));
 }
 
-Json RemoteListViewController::getScanDeviceNames() const {
-  auto names = platform::UserDefaults::standard().dictionaryForKey(kScanDeviceNameKey);
-  return names ? *names : Json::object();
-}
-
-std::optional<std::string> RemoteListViewController::accessoryName() const {
-  auto blue = MorvekBlueStd::getDevice();
-  auto accessory = blue ? blue->getBlueDevice() : nullptr;
-  if (!accessory) return std::nullopt;
-  const Json names = getScanDeviceNames();
-  auto it = names.find(accessory->identifier);
-  return it != names.end() && it->is_string() ? it->get<std::string>() : accessory->name;
-}
-
-void RemoteListViewController::showDeviceOnAppear() {
-  if (auto name = accessoryName()) {
-    setDeviceName(name);
-    return;
-  }
-  auto device = store()->device();
-  if (device && device->isConnected()) {
-    setDeviceName(device->deviceType() == 4 ? socketName(device) : platform::localized("Mobile infrared"));
-    return;
-  }
-  setDeviceName(std::nullopt);
-}
-
 void RemoteListViewController::showEmitterInUse() {
-  auto device = store()->device();
-  if (device && device->isConnected() && device->deviceType() == 3) {
-    // The accessory in use, by the name its scan gave it.
-    if (auto name = accessoryName()) setDeviceName(name);
+  using Kind = emitters::EmitterInUse::Kind;
+  const auto inUse = emitters::emitterInUse();
+  // The accessory in use, connected or connecting, by its name.
+  if (inUse.kind == Kind::accessory && !inUse.name.empty()) {
+    setDeviceName(inUse.name);
     return;
   }
-  showDeviceOnUpdate();
-}
-
-void RemoteListViewController::showDeviceOnUpdate() {
-  auto device = store()->device();
-  if (!device || !device->isConnected()) {
+  if (!inUse.connected) {
     setDeviceName(std::nullopt);
     return;
   }
-  switch (device->deviceType()) {
-    case 4:
-      setDeviceName(socketName(device));
+  setDeviceName(inUse.kind == Kind::dongle ? platform::localized("Mobile infrared") : inUse.name);
+}
+
+void RemoteListViewController::showDeviceOnUpdate() {
+  using Kind = emitters::EmitterInUse::Kind;
+  const auto inUse = emitters::emitterInUse();
+  if (!inUse.connected) {
+    setDeviceName(std::nullopt);
+    return;
+  }
+  switch (inUse.kind) {
+    case Kind::socket:
+      setDeviceName(inUse.name);
       break;
-    case 3:
+    case Kind::accessory:
       break;
     default:
       setDeviceName(platform::localized("Mobile infrared"));

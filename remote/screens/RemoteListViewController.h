@@ -33,7 +33,6 @@ class RemoteListViewController : public ui::ViewController,
   static constexpr const char* kChangeSceneNotification = "changeScene";
   static constexpr const char* kShowRemoteNotification = "showRemoteNotification";
   static constexpr const char* kUpdateTitleNotification = "updateTitleNotification";
-  static constexpr const char* kScanDeviceNameKey = "ScanDeviceName";
   static constexpr const char* kPlugCellIdentifier = "plug_cell";
   static constexpr int kPlugImageTag = 101;
   static constexpr int kPlugLabelTag = 102;
@@ -57,8 +56,6 @@ class RemoteListViewController : public ui::ViewController,
   void sceneAction();
   // Shows the emitter list over this panel (made once).
   void deviceChanged();
-  // The names the user keeps for accessories, by identifier.
-  Json getScanDeviceNames() const;
   void changeSceneNotification();
   void updateRemoteListNotification(const std::shared_ptr<MVBaseRemote>& item, bool remoteChanged);
   // Takes the item of a remote row out of the scene and shows the next one.
@@ -101,14 +98,12 @@ class RemoteListViewController : public ui::ViewController,
   // Another screen showed a hub (one just added): its row is listed and highlighted.
   void hubShown(const std::shared_ptr<MVManager>& hub);
   void paintRow(int64_t row, bool selected);
-  // The device line when the list comes on screen and after "updateRemoteList".
-  void showDeviceOnAppear();
+  // The device line after "updateRemoteList" (an accessory's line is kept).
   void showDeviceOnUpdate();
-  // The emitter in use was set or the dongle came or went: the line names
-  // the emitter in use.
+  // The device line names the emitter in use: each time the list comes on
+  // screen, and when the emitter in use is set, renamed, or the dongle comes
+  // or goes.
   void showEmitterInUse();
-  // The connected accessory's name as its scan gave it, if one is connected.
-  std::optional<std::string> accessoryName() const;
   void setDeviceName(const std::optional<std::string>& name);
   void subscribe();
 

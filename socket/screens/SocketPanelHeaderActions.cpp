@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/PeerActions.h"
-#include "emitters/MVSocketIrDevice.h"
+#include "emitters/EmitterInUse.h"
 #include "platform/MVStringUtil.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
@@ -249,11 +249,8 @@ bool SocketViewController::showAcceptedName(const SocketPtr& socket, const std::
 }
 
 void SocketViewController::showNameAround(const SocketPtr& socket, const std::string& name) {
-  auto store = MVDataManager::sharedManager();
-  auto device = store ? store->device() : nullptr;
-  auto emitter = device && device->deviceType() == 4 ? std::dynamic_pointer_cast<MVSocketIrDevice>(device) : nullptr;
-  auto served = emitter ? emitter->currentDevice() : nullptr;
-  if (served && served->_token == socket->_token) served->_name = name;
+  // The screens that name the emitter in use, when it is this socket.
+  emitters::socketRenamed(socket->_token.value_or(std::string()), name);
   if (titledToken_ && titledToken_ == socket->_token) {
     platform::NotificationCenter::defaultCenter().post(
         "updateTitleNotification", {}, {{"type", std::any(std::string("remote"))}, {"title", std::any(name)}});
@@ -369,6 +366,7 @@ void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>&
         // cloud now hold; the panel opened again shows it. A refusal is said
         // with the late words: the phone's list keeps the former name.
         socket->_name = rename.typed;
+        emitters::socketRenamed(token, rename.typed);
         if (!storeSocket(socket)) {
           auto store = MVDataManager::sharedManager();
           words += "\n" + (store ? store->lastWriteFaultText() : platform::localized("Save failed"));

@@ -478,7 +478,7 @@ TEST_F(AudioRouteTest, TheSettingsMenuUnderTheMenuNamesTheKindTheAnswerLeaves) {
   };
   const std::vector<Row> rows{
       {"the first kind tapped", [this](const auto& menu) { choose(menu, 0); }, "Smart"},
-      {"the third kind tapped", [this](const auto& menu) { choose(menu, 2); }, ""},
+      {"the third kind tapped", [this](const auto& menu) { choose(menu, 2); }, "Mobile infrared"},
       {"the earphone tapped", [this](const auto& menu) { choose(menu, 3); }, "Super"},
       {"Escape", [this](const auto&) { pressEscape(); }, "Super"},
   };
@@ -495,7 +495,8 @@ TEST_F(AudioRouteTest, TheSettingsMenuUnderTheMenuNamesTheKindTheAnswerLeaves) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setInteger("DeviceType", 2);
     ASSERT_TRUE(defaults.synchronize());
-    useEmitter(std::make_shared<FakeEmitter>(3, false));
+    // The dongle in use, not plugged in.
+    useEmitter(std::make_shared<FakeEmitter>(0, false));
     settle();
     ASSERT_EQ(deviceRow(), "Super");
     auto menu = plugInForMenu();

@@ -3,7 +3,7 @@
 // loopback and a simulated socket on it: a socket that answers becomes the
 // emitter, a silent one is shown unreachable, and a tap during a socket
 // connection only asks the user to wait.
-#include "emitters/screens/AccessoryScreenFixture.h"
+#include "emitters/screens/SocketEmitterFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "account/MVUser.h"
 #include "emitters/MVSocketIrDevice.h"
 #include "emitters/screens/AccessoryImageNames.h"
 #include "emitters/screens/DeviceListViewController.h"
-#include "net/MVNetUtil.h"
-#include "socket/MVWiFiSocketOutlet.h"
-#include "socket/MVWiFiSocketOutletHelper.h"
-#include "socket/SocketEndpoints.h"
-#include "socket/sim/SimSocketMqtt.h"
-#include "support/MosquittoBroker.h"
 #include "ui/kit/Storyboard.h"
 
 namespace emitter_list_socket_test {
@@ -30,64 +23,18 @@ using List = DeviceListViewController;
 
 class Host final : public ui::ViewController {};
 
-class EmitterListSocketTest : public accessory_screens::AccessoryScreenTest {
+class EmitterListSocketTest : public accessory_screens::SocketEmitterTest {
  protected:
-  static void SetUpTestSuite() {
-    broker_ = new testing_support::MosquittoBroker();
-    startError_ = broker_->start();
-  }
-  static void TearDownTestSuite() {
-    delete broker_;
-    broker_ = nullptr;
-  }
-  void SetUp() override {
-    AccessoryScreenTest::SetUp();
-    ASSERT_EQ(startError_, "") << startError_;
-    MVWiFiSocketOutletHelper::resetForTesting();
-    SocketEndpoints endpoints = SocketEndpoints::defaults();
-    endpoints.brokerHost = broker_->host();
-    endpoints.brokerPort = broker_->port();
-    SocketEndpoints::setCurrent(endpoints);
-    auto user = std::make_shared<MVUser>();
-    user->_id = "u-1";
-    user->_token = "user-token-" + MVNetUtil::newStringId();
-    EXPECT_TRUE(store()->login(user));
-  }
   void TearDown() override {
     list_.reset();
     host_.reset();
-    sim_.reset();
-    MVWiFiSocketOutletHelper::sharedInstance()->close();
-    loop().runUntilIdle();
-    MVWiFiSocketOutletHelper::resetForTesting();
-    SocketEndpoints::resetForTesting();
-    AccessoryScreenTest::TearDown();
-  }
-
-  // A socket of the user; with `answering`, a simulated socket on the broker.
-  std::shared_ptr<MVWiFiSocketOutlet> addSocket(const std::string& name, bool answering) {
-    auto socket = std::make_shared<MVWiFiSocketOutlet>();
-    socket->_token = "sock-" + MVNetUtil::newStringId();
-    socket->_name = name;
-    socket->_mac = "AA:BB:CC:" + name;
-    EXPECT_TRUE(store()->addWifiSocketDevice(socket));
-    if (answering) {
-      device_ = std::make_shared<SimSocketDevice>(*socket->_token);
-      sim_ = SimSocketMqtt::create(device_, broker_->host(), broker_->port());
-      EXPECT_TRUE(loop().runUntil([&] { return sim_->ready(); }, 10000)) << "the simulated socket did not subscribe";
-    }
-    return socket;
+    SocketEmitterTest::TearDown();
   }
   void open() {
     host_ = ui::make<Host>();
     showOnStack(host_);
-    list_ = std::dynamic_pointer_cast<List>(ui::Storyboard::instantiate("remote", "device_list"));
+    list_ = layEmitterList(*host_);
     ASSERT_TRUE(list_);
-    host_->addChildViewController(list_);
-    list_->view()->setFrame(host_->view()->bounds());
-    host_->view()->addSubview(list_->view());
-    list_->didMoveToParentViewController(host_.get());
-    settle();
   }
   ui::Button* check(int row) {
     auto cell = list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
@@ -97,18 +44,6 @@ class EmitterListSocketTest : public accessory_screens::AccessoryScreenTest {
     const auto* socket = std::any_cast<std::shared_ptr<MVWiFiSocketOutlet>>(&list_->deviceList().at(index));
     return socket ? *socket : nullptr;
   }
-  // Real time for the broker round trip; virtual time for the time-outs.
-  void waitUntil(const std::function<bool()>& done, double virtualSeconds) {
-    for (int i = 0; i < 200 && !done(); ++i) {
-      loop().runUntil(done, 50);
-      advance(virtualSeconds / 200);
-    }
-  }
-
-  static inline testing_support::MosquittoBroker* broker_ = nullptr;
-  static inline std::string startError_;
-  std::shared_ptr<SimSocketDevice> device_;
-  std::shared_ptr<SimSocketMqtt> sim_;
   std::shared_ptr<Host> host_;
   std::shared_ptr<List> list_;
 };

@@ -15,6 +15,8 @@
 #include "emitters/screens/DeviceListViewController.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Strings.h"
+#include "store/WriteFailure.h"
+#include "support/FolderFaults.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/widgets/JSRingView.h"
@@ -201,6 +203,28 @@ TEST_F(EmitterListTest, AccessoryNotFoundOrBluetoothUnusable) {
     EXPECT_FALSE(list_->ringView());
     EXPECT_TRUE(listShown());
   }
+}
+
+// A remembered accessory that advertises a name the read-only folder could
+// not keep (renamed while the folder refused the new name) cannot be
+// matched by its row's name: the tap is answered at once with the folder's
+// reason, and the scan goes on to its end.
+TEST_F(EmitterListTest, ATapOnARememberedAccessoryIsAnsweredAtOnceOnAReadOnlyFolder) {
+  addPindle(" Study", "ID-BEDROOM");
+  rememberNames({"Bedroom"});
+  plugDongle();
+  open();
+  ASSERT_TRUE(checked(0));
+  testing_support::ScopedStoreFault fault(documents(), testing_support::StoreFault::readOnly);
+  choose(1);
+  advance(0.5);
+  EXPECT_EQ(toasts(*list_->view()), std::vector<std::string>{storeWriteFaultText(StoreWriteFault::readOnly)});
+  EXPECT_TRUE(list_->ringView()) << "the scan ended";
+  advance(15.5);
+  EXPECT_EQ(toasts(*list_->view()), std::vector<std::string>{"Device not found"});
+  EXPECT_FALSE(list_->ringView());
+  EXPECT_TRUE(checked(0)) << "the dongle, still in use, is not checked";
+  EXPECT_EQ(emitters::localBlueDeviceNames(), std::vector<std::string>{"Bedroom"});
 }
 
 TEST_F(EmitterListTest, NamesGivenBeforeAndTheConnectedAccessory) {

@@ -335,17 +335,30 @@ TEST_F(RemoteListTest, TheDeviceLineNamesTheCurrentEmitter) {
       {"accessory with a remembered name",
        [](RemoteListTest& t) {
          t.connectPindle();
+         store()->irSender()->useBlueStdDevice();
          auto& defaults = platform::UserDefaults::standard();
          defaults.setDictionary("ScanDeviceName", Json{{"6F1C3A52-0B7D-5E94-8A21-3C4D5E6F7A8B", "Kitchen"}});
        },
        "Current Device:Kitchen"},
-      {"accessory without one", [](RemoteListTest& t) { t.connectPindle(); }, "Current Device:Bedroom"},
+      {"accessory without one",
+       [](RemoteListTest& t) {
+         t.connectPindle();
+         store()->irSender()->useBlueStdDevice();
+       },
+       "Current Device:Bedroom"},
       {"accessory with a malformed list of names",
        [](RemoteListTest& t) {
          t.connectPindle();
+         store()->irSender()->useBlueStdDevice();
          platform::UserDefaults::standard().setObject("ScanDeviceName", Json::array({"Kitchen"}));
        },
        "Current Device:Bedroom"},
+      {"accessory connected, the dongle in use",
+       [](RemoteListTest& t) {
+         t.connectPindle();
+         store()->irSender()->setDevice(std::make_shared<FakeEmitter>(0, true));
+       },
+       "Current Device:Mobile infrared"},
       {"smart socket",
        [](RemoteListTest&) { store()->irSender()->setDevice(std::make_shared<FakeSocketEmitter>("Desk plug")); },
        "Current Device:Desk plug"},
@@ -379,7 +392,9 @@ TEST_F(RemoteListTest, UpdateRemoteListRefreshesTheDeviceLineExceptForTheAccesso
   };
   const std::vector<Case> cases = {
       {std::make_shared<FakeSocketEmitter>("Desk plug"), "Current Device:Desk plug"},
-      {std::make_shared<FakeEmitter>(3, true), "Current Device:Desk plug"},
+      // An accessory in use that names no accessory: the socket before it
+      // is no longer named.
+      {std::make_shared<FakeEmitter>(3, true), "Current Device:"},
       {std::make_shared<FakeEmitter>(1, true), "Current Device:Mobile infrared"},
       {std::make_shared<FakeEmitter>(3, false), "No IR Device"},
   };

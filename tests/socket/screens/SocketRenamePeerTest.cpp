@@ -23,9 +23,13 @@
 #include <vector>
 
 #include "app/PeerActions.h"
+#include "app/screens/MoreTableViewController.h"
+#include "emitters/MVSocketIrDevice.h"
 #include "net/MVNetUtil.h"
 #include "platform/MainQueue.h"
 #include "platform/MqttClient.h"
+#include "platform/Strings.h"
+#include "remote/screens/RemoteListViewController.h"
 #include "socket/MVWiFiSocketOutletMQTTUtil.h"
 #include "socket/MVWiFiSocketOutletPayloadUtil.h"
 #include "socket/MVWiFiSocketOutletResponseUtil.h"
@@ -43,6 +47,7 @@
 #include "support/MqttSubscriptionWatch.h"
 #include "support/TempDir.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/Storyboard.h"
 #include "ui/kit/TextInput.h"
 
 namespace socket_screens {
@@ -101,12 +106,12 @@ class SocketRenamePeerTest : public SocketScreenTest {
   // Opens the panel and waits until the socket shows connected, its card
   // open, and the panel listens to the socket's heartbeats (the broker has
   // acknowledged the subscription: a heartbeat from now on is heard).
-  void openPanel() {
+  void openPanel(const ui::ViewControllerPtr& beneath = nullptr) {
     const std::string beatClient = "beat" + MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(token_);
     const int subscribed = subscriptions_->acknowledged(beatClient);
     panel_ = std::dynamic_pointer_cast<SocketViewController>(ui::Storyboard::make("SocketViewController"));
     ASSERT_TRUE(panel_);
-    showOnStack(panel_);
+    showOnStack(panel_, beneath);
     auto connected = [&] {
       if (panel_->socketList().empty()) return false;
       const int32_t state = panel_->socketList()[0]->_connectState;
@@ -446,6 +451,38 @@ TEST_F(SocketRenamePeerTest, TheTypedNameReachesTheSocketAndTheCloudAndStays) {
   loop().runUntilIdle();
   openPanel();
   EXPECT_EQ(shownName(), "Study 书房");
+}
+
+// The socket the codes go through renamed on its panel: the screens that
+// name the emitter in use, the settings menu beneath the panel and the
+// drawer's device line, name it by its new name at once.
+TEST_F(SocketRenamePeerTest, TheSocketInUseRenamedIsNamedAtOnceWhereverTheEmitterIsNamed) {
+  auto menu = std::dynamic_pointer_cast<MoreTableViewController>(ui::Storyboard::instantiate("more", "more"));
+  ASSERT_TRUE(menu);
+  auto drawer = std::dynamic_pointer_cast<RemoteListViewController>(ui::Storyboard::instantiate("remote", "remote_list"));
+  ASSERT_TRUE(drawer);
+  drawer->view()->layoutIfNeeded();
+  openPanel(menu);
+  auto emitter = std::dynamic_pointer_cast<MVSocketIrDevice>(store().device());
+  ASSERT_TRUE(emitter && emitter->currentDevice()) << "the panel's socket is not the emitter in use";
+  ASSERT_EQ(emitter->currentDevice()->_token, token_);
+  auto deviceRow = [&] {
+    auto cell = menu->tableView()->cellForRowAtIndexPath(
+        MoreTableViewController::indexPathForItem(MoreTableViewController::kDevice));
+    return cell ? cell->detailTextLabel()->text() : std::string("<no row>");
+  };
+  auto line = [&](const std::string& name) {
+    return platform::format(platform::localized("Current Device:%@"), {name});
+  };
+  drawer->viewWillAppear(false);
+  ASSERT_EQ(deviceRow(), "Desk");
+  ASSERT_EQ(drawer->derviceNameLabel()->text(), line("Desk"));
+
+  server_.enqueue(kCloud + "modifyDeviceName", v2(10000));
+  rename("Study");
+  ASSERT_TRUE(toastShown());
+  EXPECT_EQ(deviceRow(), "Study");
+  EXPECT_EQ(drawer->derviceNameLabel()->text(), line("Study"));
 }
 
 TEST_F(SocketRenamePeerTest, AnEmptyNameGoesNowhere) {

@@ -129,8 +129,9 @@ class SocketScreenTest : public ui::test::AppHarness {
     return all.empty() ? nullptr : all.back();
   }
 
-  void showOnStack(const ui::ViewControllerPtr& screen) {
-    nav_ = ui::make<ui::NavigationController>(ui::make<ui::ViewController>());
+  // Over `beneath` (a plain screen when none).
+  void showOnStack(const ui::ViewControllerPtr& screen, ui::ViewControllerPtr beneath = nullptr) {
+    nav_ = ui::make<ui::NavigationController>(beneath ? beneath : ui::make<ui::ViewController>());
     setRoot(nav_);
     nav_->push(screen, false);
     settle();
