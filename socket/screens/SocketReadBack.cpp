@@ -32,8 +32,7 @@ class SocketHearing : public MVWiFiSocketOutletHeartBeatDataListenerDelegate {
            const std::shared_ptr<SocketHearing>& self) {
     listeners_[readBack.get()] = readBack;
     if (!listener_)
-      listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket, SocketReadBack::kClientIdPrefix,
-                                                                          /*cleanSession=*/true);
+      listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket, SocketReadBack::kClientIdPrefix);
     if (!listener_->started()) {
       listener_->setDelegate(self);
       listener_->start([](int32_t) {});

@@ -19,7 +19,7 @@
 //
 // The socket is heard on one broker connection per socket for the whole run
 // (its client id "back" and the socket's client id, within the 23 bytes every
-// broker takes; clean session on, so that the broker keeps nothing for it),
+// broker takes; a clean session, as every connection of the sockets' has),
 // shared by every read-back of the socket: the panel's listener is closed
 // while a page covers it. It is open while a read-back of the socket
 // listens, and unsubscribed and closed when none does. Each read-back that
