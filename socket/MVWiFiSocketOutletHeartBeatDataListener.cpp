@@ -20,18 +20,17 @@ std::string tokenOf(const std::shared_ptr<MVWiFiSocketOutlet>& device) {
 }  // namespace
 
 MVWiFiSocketOutletHeartBeatDataListener::MVWiFiSocketOutletHeartBeatDataListener(
-    std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix, bool cleanSession)
+    std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix)
     : device_(std::move(device)),
       topicBase_("v1/feeds/" + tokenOf(device_) + "/streams/"),
       topic_(topicBase_ + "#"),
       connection_(MVWiFiSocketOutletMQTTConnection::create(
-          clientIdPrefix + MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(tokenOf(device_)),
-          cleanSession)) {}
+          clientIdPrefix + MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(tokenOf(device_)))) {}
 
 std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(
-    std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix, bool cleanSession) {
+    std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix) {
   std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> listener(
-      new MVWiFiSocketOutletHeartBeatDataListener(std::move(device), clientIdPrefix, cleanSession));
+      new MVWiFiSocketOutletHeartBeatDataListener(std::move(device), clientIdPrefix));
   listener->connect(nullptr);
   return listener;
 }

@@ -27,11 +27,9 @@ class MVWiFiSocketOutletHeartBeatDataListener
  public:
   // Topics from the socket's token; starts connecting at once. Listeners of
   // one socket that may be connected at the same time need prefixes of
-  // their own (the broker keeps one connection per client id). The
-  // connection's clean session stays off unless `cleanSession` asks.
+  // their own (the broker keeps one connection per client id).
   static std::shared_ptr<MVWiFiSocketOutletHeartBeatDataListener> initWithDevice(
-      std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix = "beat",
-      bool cleanSession = false);
+      std::shared_ptr<MVWiFiSocketOutlet> device, const std::string& clientIdPrefix = "beat");
   ~MVWiFiSocketOutletHeartBeatDataListener();
 
   void connect(MVWiFiSocketOutletMQTTConnection::Completion completion);
@@ -67,7 +65,7 @@ class MVWiFiSocketOutletHeartBeatDataListener
 
  private:
   MVWiFiSocketOutletHeartBeatDataListener(std::shared_ptr<MVWiFiSocketOutlet> device,
-                                          const std::string& clientIdPrefix, bool cleanSession);
+                                          const std::string& clientIdPrefix);
   void onMessage(const std::string& topic, const Bytes& payload);
 
   std::shared_ptr<MVWiFiSocketOutlet> device_;

@@ -187,3 +187,14 @@ void MVWiFiSocketOutletHelper::close() {
     for (const auto& [token, service] : closing) service->close();
   }
 }
+
+void MVWiFiSocketOutletHelper::close(const std::string& token) {
+  for (ServiceMap* services : {&coapClients_, &mqttClients_}) {
+    auto it = services->find(token);
+    if (it == services->end()) continue;
+    // Out of the map first, as above.
+    const auto service = std::move(it->second);
+    services->erase(it);
+    service->close();
+  }
+}

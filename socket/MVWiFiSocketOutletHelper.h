@@ -98,6 +98,9 @@ class MVWiFiSocketOutletHelper : public std::enable_shared_from_this<MVWiFiSocke
   // Closes every socket service of both maps and empties them; their waiting
   // requests complete with -1. Harmless when empty.
   void close();
+  // The same for the services of the socket of `token` alone (a socket
+  // deleted).
+  void close(const std::string& token);
 
  private:
   std::shared_ptr<MVWiFiSocketOutletService> service(Transport transport, const std::optional<std::string>& userToken,

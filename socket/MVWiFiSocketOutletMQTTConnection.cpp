@@ -21,7 +21,7 @@ void onMain(const std::weak_ptr<MVWiFiSocketOutletMQTTConnection>& weak,
 
 }  // namespace
 
-MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string clientId, bool cleanSession)
+MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string clientId)
     : clientId_(std::move(clientId)) {
   const SocketEndpoints endpoints = SocketEndpoints::current();
   platform::MqttSettings settings;
@@ -29,15 +29,15 @@ MVWiFiSocketOutletMQTTConnection::MVWiFiSocketOutletMQTTConnection(std::string c
   settings.host = endpoints.brokerHost;
   settings.port = endpoints.brokerPort;
   settings.keepAliveSeconds = endpoints.keepAliveSeconds;
-  settings.cleanSession = cleanSession;
+  // Its id is this process's own: see the header.
+  settings.cleanSession = true;
   settings.maxPayloadBytes = MVWiFiSocketOutletResponseUtil::kMaxMessageBytes;
   client_ = platform::mqttClientFactory()->makeClient(settings);
 }
 
 std::shared_ptr<MVWiFiSocketOutletMQTTConnection> MVWiFiSocketOutletMQTTConnection::create(
-    const std::string& clientId, bool cleanSession) {
-  std::shared_ptr<MVWiFiSocketOutletMQTTConnection> connection(
-      new MVWiFiSocketOutletMQTTConnection(clientId, cleanSession));
+    const std::string& clientId) {
+  std::shared_ptr<MVWiFiSocketOutletMQTTConnection> connection(new MVWiFiSocketOutletMQTTConnection(clientId));
   connection->installHandlers();
   return connection;
 }
@@ -88,8 +88,8 @@ bool MVWiFiSocketOutletMQTTConnection::canSend() {
 void MVWiFiSocketOutletMQTTConnection::close() {
   closed_ = true;
   stopRetrying();
-  // Taken back before the connection ends: a session the broker keeps
-  // (clean session off) would otherwise queue their messages for good.
+  // Taken back before the connection ends: nothing reaches the connection
+  // while it closes.
   if (state_ == kConnected)
     for (const std::string& topic : made_) client_->unsubscribe(topic);
   subscriptions_.clear();

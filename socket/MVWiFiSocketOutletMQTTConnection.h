@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The broker connection of one smart-socket channel (request channel,
 // one-shot stream listener, heartbeat listener): the broker settings of
-// SocketEndpoints, clean session off (on only where asked: a listener of
-// the application's own whose session nothing must outlive), and the
-// connection state the owners read. Every event of the client is handed to the main queue before it
+// SocketEndpoints with a clean session, and the connection state the owners
+// read. Every client id it is given is made for this process
+// (MVWiFiSocketOutletHelper::getMQTTClientId), so no later run takes up a
+// session the broker kept for it: with a clean session the broker keeps
+// nothing once the connection ends, however it ends (closed, dropped, the
+// process killed), and queues nothing for it meanwhile. Every event of the client is handed to the main queue before it
 // touches the state or reaches the owner.
 //
 // The state follows the broker: a connection lost without close() reads as
@@ -11,7 +14,7 @@
 // reconnection succeeds. A connection attempt that fails is tried again by
 // itself, after 1 s, then after twice as long each time up to 30 s, until it
 // succeeds or close() is called. The subscriptions the owner holds are made
-// again on every connection (a broker without persistence forgets them).
+// again on every connection (a clean session starts without them).
 #pragma once
 
 #include <atomic>
@@ -44,8 +47,7 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   static constexpr size_t kLongestClientId = 23;
 
   // A client with the given id, not connected yet (state 0).
-  static std::shared_ptr<MVWiFiSocketOutletMQTTConnection> create(const std::string& clientId,
-                                                                  bool cleanSession = false);
+  static std::shared_ptr<MVWiFiSocketOutletMQTTConnection> create(const std::string& clientId);
   ~MVWiFiSocketOutletMQTTConnection();
 
   int32_t connectionState() const { return state_.load(); }
@@ -68,8 +70,8 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   // closed; false in state 0 or 3.
   bool canSend();
   // When not disconnected: state 3, each subscription made on the
-  // connection taken back (so that a session the broker keeps queues
-  // nothing for it), then disconnect; the end of the connection sets state
+  // connection taken back (nothing more is sent to it while it closes),
+  // then disconnect; the end of the connection sets state
   // 0. Stops the automatic attempts, the client's own reconnection and
   // forgets the subscriptions. The connection stays closed
   // (no request reopens it, a late result is not taken) until connect().
@@ -85,7 +87,7 @@ class MVWiFiSocketOutletMQTTConnection : public std::enable_shared_from_this<MVW
   MVWiFiSocketOutletMQTTConnection& operator=(const MVWiFiSocketOutletMQTTConnection&) = delete;
 
  private:
-  MVWiFiSocketOutletMQTTConnection(std::string clientId, bool cleanSession);
+  explicit MVWiFiSocketOutletMQTTConnection(std::string clientId);
   void installHandlers();
   void onConnectionResult(int result);
   void onDisconnected();

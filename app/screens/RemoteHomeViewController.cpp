@@ -715,6 +715,9 @@ void RemoteHomeViewController::updateTitleNotification(const std::optional<std::
     setTitleText(title.value_or(std::string()), false);
   } else if (*type == "openBoxFail") {
     setTitleText(title.value_or(std::string()), true);
+  } else if (*type == "emitter") {
+    // The emitter the bar named has gone: it names what is in use now.
+    updateTitle();
   }
 }
 

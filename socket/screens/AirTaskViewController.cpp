@@ -176,7 +176,7 @@ std::shared_ptr<socket_screens::SocketReadBack> AirTaskViewController::makeReadB
           if (*pending->unconfirmed != held->shown) return read(Answer::NotYet);
           // The socket took the change after all: said, as its success,
           // wherever the user now is.
-          socket_screens::sayInFront(pending->madeLate);
+          socket_screens::sayInFront(*socket, pending->madeLate);
           adoptSettledState(socket, pending->settled);
           pending->unconfirmed.reset();
           pending->settled.reset();
@@ -214,7 +214,7 @@ void AirTaskViewController::sendWithLoading(
       }
     } else {
       // The page was closed before the answer: said where the user now is.
-      socket_screens::sayInFront(code == 0 ? succeeded : failed);
+      socket_screens::sayInFront(*socket, code == 0 ? succeeded : failed);
     }
     auto readBack = pending->readBack.lock();
     if (code == 0) {

@@ -50,7 +50,8 @@ void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::o
       done(Answer::Unanswered);
       return;
     }
-    service->getSwicthStatus([done, action, sent](int32_t code, std::shared_ptr<MVWiFiSocketOutletSwitchStatus> status) {
+    service->getSwicthStatus([socket, done, action, sent](int32_t code,
+                                                          std::shared_ptr<MVWiFiSocketOutletSwitchStatus> status) {
       const int32_t shown = !status ? -1 : action == PeerAction::SocketUsb ? status->_usb : status->_repeat;
       if (code != 0 || shown < 0) {
         done(Answer::Unanswered);
@@ -61,7 +62,7 @@ void armSwitchReadBack(const std::shared_ptr<MVWiFiSocketOutlet>& socket, std::o
         return;
       }
       done(Answer::Settled);
-      socket_screens::sayInFront(peer_actions::said(action, peer_actions::Said::MadeLate));
+      socket_screens::sayInFront(*socket, peer_actions::said(action, peer_actions::Said::MadeLate));
     });
   };
   socket_screens::SocketReadBack::armFor(socket, action, std::move(read), code);
@@ -87,16 +88,20 @@ void SocketViewController::switchCard(bool usb) {
     // next heard from, the panel open or not.
     if (code != 0 && socket->_token) armSwitchReadBack(socket, user, action, wanted, code);
     auto self = lockPanel(weak);
-    if (!self) return;
+    // Deleted meanwhile: nothing more is said about it.
+    if (!self || self->sectionOf(socket) == kNoSection) return;
     if (code == 0) {
       (usb ? socket->_usb : socket->_repeat) = wanted;
     } else {
       // Sent without an answer, the socket may still take it: not said to fail.
-      self->toast(socket_screens::failedWords(action, code));
+      self->toastAbout(socket, socket_screens::failedWords(action, code));
     }
     self->updateSocket(socket, self->sectionOf(socket), mask);
     // No answer at all: the socket cannot be reached.
-    if (MVWiFiSocketOutletResponseUtil::noReply(code)) self->markUnreachable(socket);
+    if (MVWiFiSocketOutletResponseUtil::noReply(code)) {
+      self->markUnreachable(socket);
+      self->checkStillListed(socket);
+    }
   });
 }
 

@@ -4,12 +4,15 @@
 // downloads the remotes bound to them that the phone lacks.
 #include "socket/screens/SocketPanelSource.h"
 
+#include <algorithm>
+
 #include "finding/FoundRemoteAdder.h"
 #include "finding/screens/ModelNameAlert.h"
 #include "net/MVWebService.h"
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletHelper.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
+#include "socket/screens/SocketReadBack.h"
 #include "store/MVDataManager.h"
 #include "ui/kit/ProgressHUD.h"
 #include "ui/widgets/SharedViewHelpers.h"
@@ -53,6 +56,15 @@ void SocketViewController::showMenuHandler() {
             // says the data folder, and the next refresh tries again.
           }
         }
+        // A socket the cloud no longer names was deleted (by another copy):
+        // it goes everywhere, its name from the bar too.
+        const auto named = devices.value_or(std::vector<std::shared_ptr<MVWiFiSocketOutletAuthDevice>>{});
+        for (const auto& old : std::vector<SocketPtr>(self->socketList_)) {
+          const bool listed = std::any_of(named.begin(), named.end(), [&old](const auto& device) {
+            return device && device->_device_token == old->_token;
+          });
+          if (!listed) self->deleteSocket(old);
+        }
         self->socketList_.clear();
         self->openSection_ = kNoSection;
         self->editSection_ = kNoSection;
@@ -64,6 +76,7 @@ void SocketViewController::showMenuHandler() {
           if (socket->_id && !remoteListHas(*socket->_id)) self->downloadRemote(*socket->_id);
           MVWiFiSocketOutletHelper::sharedInstance()->updateDeviceWiFi(device->_device_token, device->_wifi_name);
           self->socketList_.push_back(socket);
+          socket_screens::socketListed(socket->_token.value_or(std::string()));
           if (store && !store->addWifiSocket(socket)) {
             // Silence is right: a reload from the cloud, which gives the
             // socket again at the next refresh.
@@ -73,6 +86,26 @@ void SocketViewController::showMenuHandler() {
         }
         self->headers_.clear();
         self->tableView_->reloadData();
+      });
+}
+
+void SocketViewController::checkStillListed(const SocketPtr& socket) {
+  if (!socket || !socket->_token || !userToken()) return;
+  auto weak = weakSelf();
+  MVWiFiSocketOutletNetClient::sharedClient().loadUserAuthedDevices(
+      userToken(), [weak, socket](int32_t code, const std::optional<std::vector<std::shared_ptr<MVWiFiSocketOutletAuthDevice>>>& devices) {
+        auto self = lockPanel(weak);
+        // Only a list the cloud gave says that the socket is gone.
+        if (!self || code != 10000 || !devices || self->sectionOf(socket) == kNoSection) return;
+        for (const auto& device : *devices)
+          if (device && device->_device_token == socket->_token) return;
+        auto store = MVDataManager::sharedManager();
+        if (store && !store->removeWifiSocket(socket)) {
+          // Silence is right: the socket goes from the panel all the same
+          // (the cloud no longer lets the user use it), the window's notice
+          // says the data folder, and the next refresh tries again.
+        }
+        self->deleteSocket(socket);
       });
 }
 

@@ -47,6 +47,7 @@ void SocketViewController::connectSocket(int64_t section) {
     if (!self || self->sectionOf(socket) == kNoSection) return;
     if (code != 0) {
       platform::analytics()->event("socket_connect_failed", "", "socket_connect_failed");
+      self->checkStillListed(socket);
       if (!tapped) {
         self->markUnreachable(socket);
         return;
@@ -129,7 +130,7 @@ void SocketViewController::onSocketConnected(const SocketPtr& socket,
     auto self = lockPanel(weak);
     if (!self) return;
     if (code != 0) {
-      self->toast(platform::localized("获取开关状态信息失败"));
+      self->toastAbout(socket, platform::localized("获取开关状态信息失败"));
       return;
     }
     if (!status || self->sectionOf(socket) == kNoSection) return;
@@ -177,13 +178,19 @@ void SocketViewController::showConnectFailedPopup(int64_t section) {
 void SocketViewController::deleteFromAccount(const SocketPtr& socket) {
   ui::ProgressHUD::showHUDAddedTo(view().get(), true);
   const auto token = userToken();
+  const std::string deviceToken = socket->_token.value_or(std::string());
+  // Until the answer, nothing is said about the socket: a late answer of
+  // its own waits, and is said only if the delete fails.
+  socket_screens::deleteStarted(deviceToken);
   auto weak = weakSelf();
-  MVWiFiSocketOutletNetClient::sharedClient().deleteUserAccess(socket->_token, token, token, [weak, socket](int32_t code) {
+  MVWiFiSocketOutletNetClient::sharedClient().deleteUserAccess(socket->_token, token, token, [weak, socket,
+                                                                                            deviceToken](int32_t code) {
     auto self = lockPanel(weak);
-    if (!self) return;
+    if (!self) return socket_screens::deleteFailed(deviceToken);
     ui::ProgressHUD::hideAllHUDsForView(self->view().get(), true);
     if (code != 10000 && code != 10010) {
       self->toast(platform::localized("插座删除失败"));
+      socket_screens::deleteFailed(deviceToken, kToastMs);
       return;
     }
     auto store = MVDataManager::sharedManager();
@@ -191,12 +198,11 @@ void SocketViewController::deleteFromAccount(const SocketPtr& socket) {
     // keeps showing it as stored.
     if (store && !store->removeWifiSocket(socket)) {
       self->toast(store->lastWriteFaultText());
+      socket_screens::deleteFailed(deviceToken, kToastMs);
       return;
     }
-    self->toast(platform::localized("插座删除成功"));
+    // Its orders end before the delete is said: nothing else is said of it.
     self->deleteSocket(socket);
-    self->headers_.clear();
-    self->tableView_->reloadData();
-    if (self->socketList_.empty()) self->initPilotView();
+    self->toast(platform::localized("插座删除成功"));
   });
 }

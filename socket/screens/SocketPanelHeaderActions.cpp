@@ -40,7 +40,10 @@ void SocketViewController::operateSocketPower(bool on, int64_t section) {
     const int64_t at = self->sectionOf(socket);
     if (at == kNoSection) return;
     // No answer: the socket cannot be reached.
-    if (MVWiFiSocketOutletResponseUtil::noReply(code)) return self->markUnreachable(socket);
+    if (MVWiFiSocketOutletResponseUtil::noReply(code)) {
+      self->markUnreachable(socket);
+      return self->checkStillListed(socket);
+    }
     if (code != 0) {
       // Refused: the socket answered and keeps its power.
       socket->_connectState = socket->_power ? kPowerOn : kPowerOff;
@@ -225,7 +228,7 @@ void SocketViewController::renameConfirmed(const std::string& entered) {
       if (cloud != 10000) {
         // The cloud refused it or could not be reached: the rename failed,
         // and the socket, which took the name, is given its own back.
-        panel->toast(peer_actions::said(PeerAction::SocketRename, Said::Failed));
+        panel->toastAbout(socket, peer_actions::said(PeerAction::SocketRename, Said::Failed));
         unsettledRenames()[token] = UnsettledRename{tag, name, former, cloudName};
         armRenameReadBack(weak, user, socket, tag);
         panel->putFormerNameBack(socket, tag);
@@ -372,7 +375,7 @@ void SocketViewController::settleRename(const std::weak_ptr<ui::ViewController>&
           words += "\n" + (store ? store->lastWriteFaultText() : platform::localized("Save failed"));
         }
       }
-      socket_screens::sayInFront(words);
+      socket_screens::sayInFront(*socket, words);
       return;
     }
     entry->settling = false;

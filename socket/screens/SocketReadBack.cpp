@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -32,8 +33,7 @@ class SocketHearing : public MVWiFiSocketOutletHeartBeatDataListenerDelegate {
            const std::shared_ptr<SocketHearing>& self) {
     listeners_[readBack.get()] = readBack;
     if (!listener_)
-      listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket, SocketReadBack::kClientIdPrefix,
-                                                                          /*cleanSession=*/true);
+      listener_ = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(socket, SocketReadBack::kClientIdPrefix);
     if (!listener_->started()) {
       listener_->setDelegate(self);
       listener_->start([](int32_t) {});
@@ -95,7 +95,58 @@ std::string failedWords(peer_actions::PeerAction action, int32_t code) {
   return peer_actions::said(action, peer_actions::Said::Failed);
 }
 
-void sayInFront(const std::string& text) { ui::showToastInFront(text, kToastSeconds); }
+namespace {
+
+// The sockets deleted this run (not listed since), and the words held for
+// the sockets whose delete is out, by token.
+std::set<std::string>& deletedTokens() {
+  static std::set<std::string> tokens;
+  return tokens;
+}
+std::map<std::string, std::vector<std::function<void()>>>& heldWords() {
+  static std::map<std::string, std::vector<std::function<void()>>> held;
+  return held;
+}
+
+}  // namespace
+
+void deleteStarted(const std::string& token) { heldWords().try_emplace(token); }
+
+void deleteFailed(const std::string& token, int64_t afterMs) {
+  auto it = heldWords().find(token);
+  if (it == heldWords().end()) return;
+  auto words = std::move(it->second);
+  heldWords().erase(it);
+  if (words.empty()) return;
+  platform::mainQueue().after(afterMs, [words = std::move(words)] {
+    for (const auto& say : words) say();
+  });
+}
+
+void socketDeleted(const std::string& token) {
+  deletedTokens().insert(token);
+  heldWords().erase(token);
+  // What its changes left waiting for it ends with it.
+  peer_orders::Ledger::shared().endSubject(peer_actions::Peer::Socket, token);
+}
+
+void socketListed(const std::string& token) { deletedTokens().erase(token); }
+
+bool socketGone(const std::string& token) { return deletedTokens().count(token) != 0; }
+
+void sayAbout(const MVWiFiSocketOutlet& socket, std::function<void()> say) {
+  const std::string token = socket._token.value_or(std::string());
+  if (socketGone(token) || !say) return;
+  if (auto held = heldWords().find(token); held != heldWords().end()) {
+    held->second.push_back(std::move(say));
+    return;
+  }
+  say();
+}
+
+void sayInFront(const MVWiFiSocketOutlet& socket, const std::string& text) {
+  sayAbout(socket, [text] { ui::showToastInFront(text, kToastSeconds); });
+}
 
 std::shared_ptr<SocketReadBack> SocketReadBack::make(std::shared_ptr<MVWiFiSocketOutlet> socket, Read read,
                                                      peer_actions::PeerAction action) {
@@ -121,10 +172,6 @@ void SocketReadBack::disarmFor(const std::string& token, peer_actions::PeerActio
   peer_orders::Ledger::shared().drop(orderKey(token, action));
 }
 
-void SocketReadBack::endFor(const std::string& token) {
-  peer_orders::Ledger::shared().endSubject(peer_actions::Peer::Socket, token);
-}
-
 size_t SocketReadBack::running() { return peer_orders::Ledger::shared().held(peer_actions::Peer::Socket); }
 
 size_t SocketReadBack::hearings() {
@@ -138,13 +185,15 @@ size_t SocketReadBack::hearings() {
 
 void SocketReadBack::endAll() {
   peer_orders::Ledger::shared().endPeer(peer_actions::Peer::Socket);
+  deletedTokens().clear();
+  heldWords().clear();
   std::erase_if(hearingsByToken(), [](const auto& entry) { return entry.second.expired(); });
 }
 
 bool SocketReadBack::listening() const { return hearing_ && hearing_->listening(this); }
 
 void SocketReadBack::arm(int32_t code) {
-  if (!socket_ || !socket_->_token) return;
+  if (!socket_ || !socket_->_token || socketGone(*socket_->_token)) return;
   unanswered_ = code == MVWiFiSocketOutletResponseUtil::kUnanswered ||
                 code == MVWiFiSocketOutletResponseUtil::kUnansweredLocal;
   ++generation_;
@@ -216,7 +265,7 @@ void SocketReadBack::onReceiveWiFiSocketOutletHeatBeatData(const std::shared_ptr
         // Heard from, and the change is not on the socket: what it did is
         // said of a change that was said to be unanswered.
         if (self->staleLeft_ == 0 && self->unanswered_)
-          sayInFront(platform::localized(platform::textKey("插座没有完成这项更改")));
+          sayInFront(*self->socket_, platform::localized(platform::textKey("插座没有完成这项更改")));
         break;
       case Answer::Settled:
         self->triesLeft_ = 0;

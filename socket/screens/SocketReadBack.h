@@ -19,7 +19,7 @@
 //
 // The socket is heard on one broker connection per socket for the whole run
 // (its client id "back" and the socket's client id, within the 23 bytes every
-// broker takes; clean session on, so that the broker keeps nothing for it),
+// broker takes; a clean session, as every connection of the sockets' has),
 // shared by every read-back of the socket: the panel's listener is closed
 // while a page covers it. It is open while a read-back of the socket
 // listens, and unsubscribed and closed when none does. Each read-back that
@@ -97,10 +97,36 @@ peer_orders::Key orderKey(const std::string& token, peer_actions::PeerAction act
 // may still take it, or may have taken it); one refused or never sent is.
 std::string failedWords(peer_actions::PeerAction action, int32_t code);
 
-// The late answer's words, said on the screen in front of the application
-// (the page that asked, when it still is in front; the panel, the home
-// screen or any page the user went on to otherwise).
-void sayInFront(const std::string& text);
+// ---- what is said about a socket, and its delete
+//
+// Words about a socket go through sayAbout: said at once; while the
+// socket's delete is out, held until its answer (said when the delete
+// failed); dropped once the socket is deleted. A deleted socket has its
+// orders ended (the ledger's, and so its read-backs) before anything else
+// happens, and no read-back is armed for it while the application runs,
+// unless it is listed again.
+
+// The delete of the socket of `token` went out.
+void deleteStarted(const std::string& token);
+// Its delete failed (or was not taken by the phone): what waited is said,
+// `afterMs` later (the failure is said first, for its time).
+void deleteFailed(const std::string& token, int64_t afterMs = 0);
+// The socket is deleted, by this copy or, as the socket list shows, by
+// another: its orders end, what waited for the delete's answer is dropped,
+// and nothing more is said about it.
+void socketDeleted(const std::string& token);
+// The socket is listed (again): words about it are said again.
+void socketListed(const std::string& token);
+// Deleted, and not listed since.
+bool socketGone(const std::string& token);
+
+// Words about `socket`, said by `say` as above.
+void sayAbout(const MVWiFiSocketOutlet& socket, std::function<void()> say);
+// The late answer's words about `socket`, said (as sayAbout lets) on the
+// screen in front of the application (the page that asked, when it still
+// is in front; the panel, the home screen or any page the user went on to
+// otherwise).
+void sayInFront(const MVWiFiSocketOutlet& socket, const std::string& text);
 
 class SocketHearing;
 
@@ -138,8 +164,8 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
                                               peer_actions::PeerAction action);
   ~SocketReadBack() override;
 
-  // After a change said to fail or answered late: the socket is read each
-  // time it is heard from, until a read settles it or the reads run out.
+  // After a change said to fail or answered late (nothing for a deleted
+  // socket): the socket is read each time it is heard from, until a read settles it or the reads run out.
   // A read then out is dropped when it answers (it was issued before this
   // change). `code` is the change's: one that went out without a reply
   // (the socket may still take it) has it said, once the socket answered
@@ -173,8 +199,6 @@ class SocketReadBack : public MVWiFiSocketOutletHeartBeatDataListenerDelegate,
   // Ends the read-back of `action` on the socket of `token`, when one runs
   // (a newer change of its key is settled).
   static void disarmFor(const std::string& token, peer_actions::PeerAction action);
-  // The socket of `token` is deleted: its read-backs end.
-  static void endFor(const std::string& token);
 
   // The read-backs the ledger holds (armed), pages open or not.
   static size_t running();

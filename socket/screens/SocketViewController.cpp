@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
+#include "emitters/MVIrSender.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
+#include "socket/MVWiFiSocketOutletHelper.h"
+#include "socket/MVWiFiSocketOutletService.h"
 #include "socket/MVWiFiSocketOutletNetClient.h"
 #include "socket/screens/SocketPanelSource.h"
 #include "socket/screens/SocketReadBack.h"
@@ -26,7 +30,7 @@ using socket_screens::lockPanel;
 
 namespace {
 
-constexpr double kToastSeconds = 2;
+constexpr double kToastSeconds = SocketViewController::kToastMs / 1000.0;
 constexpr int64_t kConnectDelayMs = 5;
 
 }  // namespace
@@ -75,6 +79,7 @@ void SocketViewController::setUp() {
   tableView_->setDelegate(source_);
   auto store = MVDataManager::sharedManager();
   socketList_ = store ? store->getLocalWiFiSocketList() : std::vector<SocketPtr>{};
+  for (const auto& socket : socketList_) socket_screens::socketListed(socket->_token.value_or(std::string()));
   openSection_ = kNoSection;
   editSection_ = kNoSection;
   listenerMap_.clear();
@@ -237,19 +242,56 @@ void SocketViewController::updateSocket(const SocketPtr& socket, int64_t section
 }
 
 void SocketViewController::deleteSocket(const SocketPtr& socket) {
+  if (!socket) return;
+  const std::string token = socket->_token.value_or(std::string());
+  // Its orders end first: what its services answer as they close, and any
+  // late answer, says nothing more about it.
+  socket_screens::socketDeleted(token);
   const int64_t section = sectionOf(socket);
   if (section == kNoSection) return;
   socketList_.erase(socketList_.begin() + section);
-  if (socket->_token) {
-    if (auto it = listenerMap_.find(*socket->_token); it != listenerMap_.end()) {
-      if (it->second) it->second->close();
-      listenerMap_.erase(it);
-    }
-    // What its changes left waiting for it ends with it.
-    socket_screens::SocketReadBack::endFor(*socket->_token);
+  probing_.erase(token);
+  if (auto it = listenerMap_.find(token); it != listenerMap_.end()) {
+    if (it->second) it->second->close();
+    listenerMap_.erase(it);
+  }
+  // The emitter in use is let go when it is this socket.
+  auto store = MVDataManager::sharedManager();
+  auto sender = store ? store->irSender() : nullptr;
+  const auto emitter = sender ? sender->device() : nullptr;
+  auto helper = MVWiFiSocketOutletHelper::sharedInstance();
+  bool named = titledToken_ == socket->_token;
+  for (const auto* services : {&helper->coapClients(), &helper->mqttClients()}) {
+    auto it = services->find(token);
+    if (!emitter || it == services->end() || static_cast<MVIrDevice*>(it->second.get()) != emitter.get()) continue;
+    sender->useAudioIrDevice();
+    named = true;
+  }
+  helper->close(token);
+  if (popup_ && popupSocket_ == socket) {
+    popup_->dismiss();
+    popup_.reset();
+    popupSocket_.reset();
+  }
+  if (named) {
+    titledToken_.reset();
+    // The bar names what the emitter in use and the remote shown make it.
+    platform::NotificationCenter::defaultCenter().post("updateTitleNotification", {},
+                                                       {{"type", std::any(std::string("emitter"))}});
   }
   openSection_ = sectionAfterRemoval(openSection_, section);
   editSection_ = sectionAfterRemoval(editSection_, section);
+  headers_.clear();
+  if (tableView_) tableView_->reloadData();
+  if (socketList_.empty() && isViewLoaded()) initPilotView();
+}
+
+void SocketViewController::toastAbout(const SocketPtr& socket, const std::string& text) {
+  if (!socket) return;
+  auto weak = weakSelf();
+  socket_screens::sayAbout(*socket, [weak, text] {
+    if (auto self = lockPanel(weak)) self->toast(text);
+  });
 }
 
 void SocketViewController::addBeatDataListenerForSocket(const SocketPtr& socket) {

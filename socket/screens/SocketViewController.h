@@ -62,6 +62,8 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   // next look, and an unreachable one whose connection is up is asked again
   // (one question at a time), quietly, until it answers.
   static constexpr int64_t kWatchMs = 2'000;
+  // How long the panel's toasts show.
+  static constexpr int64_t kToastMs = 2'000;
   // What a refresh that got no list from the socket cloud says.
   static constexpr const char* kCloudUnreachable = "无法连接插座云端，插座列表未改变";
 
@@ -107,8 +109,11 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void sleepChartDidClicked();
   // Refreshes the visible views of one socket (mask bits of SocketPanelRules).
   void updateSocket(const SocketPtr& socket, int64_t section, uint32_t mask);
-  // Out of the list, its heartbeat listener closed and dropped; the open and
-  // edited sections follow.
+  // The socket is deleted (by this copy, or by another as the socket cloud
+  // shows): its orders end before anything else (nothing more is said about
+  // it), it leaves the list, its heartbeat listener and its services close
+  // (the emitter in use is let go when it was one of them), its pop-up goes
+  // and the bar no longer names it; the open and edited sections follow.
   void deleteSocket(const SocketPtr& socket);
   void addBeatDataListenerForSocket(const SocketPtr& socket);
   // Logged in with a user id; otherwise the login screen is pushed.
@@ -164,6 +169,13 @@ class SocketViewController : public ui::ViewController, public ui::ShowMenuHandl
   void upgradeFirmware(const SocketPtr& socket, const std::shared_ptr<MVWiFiSocketOutletService>& service);
   void showConnectFailedPopup(int64_t section);
   void deleteFromAccount(const SocketPtr& socket);
+  // An action on the socket failed: the socket cloud is asked for the
+  // user's sockets, and the socket is deleted here when the cloud answers
+  // without it (another copy deleted it).
+  void checkStillListed(const SocketPtr& socket);
+  // Words about the socket on the panel, as socket_screens::sayAbout lets
+  // them (held while its delete is out, dropped once it is deleted).
+  void toastAbout(const SocketPtr& socket, const std::string& text);
   void renameConfirmed(const std::string& entered);
   // A rename the socket may have taken after the phone said it failed (its
   // answer did not come, or the cloud refused the name and the socket kept

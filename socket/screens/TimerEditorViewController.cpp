@@ -128,7 +128,7 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
       if (self) {
         ui::showToast(words, self->view().get(), kToastSeconds);
       } else {
-        socket_screens::sayInFront(words);  // the editor was closed before the answer
+        socket_screens::sayInFront(*socket, words);  // the editor was closed before the answer
       }
       // The socket may have taken it late, or hold another list: read when
       // it is next heard from, the editor open or not.
@@ -145,7 +145,7 @@ void TimerEditorViewController::sendTasks(TaskList list, std::shared_ptr<ui::Pro
     pending->unconfirmed.reset();
     if (readBack) readBack->disarm();
     keepList(socket, pending, *tasks);
-    if (!self) return socket_screens::sayInFront(success);
+    if (!self) return socket_screens::sayInFront(*socket, success);
     ui::showToast(success, self->view().get(), kToastSeconds);
     if (auto* navigation = self->navigationController()) navigation->pop(true);
   };
@@ -210,7 +210,7 @@ bool TimerEditorViewController::settleWithoutEditor(const std::shared_ptr<MVWiFi
   if (takenLate(*pending, held)) {
     pending->unconfirmed.reset();
     keepList(socket, pending, held);
-    socket_screens::sayInFront(pending->madeLate);
+    socket_screens::sayInFront(*socket, pending->madeLate);
     return true;
   }
   // A timer being edited that the socket no longer has cannot be saved:

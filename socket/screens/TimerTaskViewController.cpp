@@ -165,7 +165,7 @@ void TimerTaskViewController::loaded(int32_t code, const std::optional<TaskList>
   setUp();
 }
 
-bool TimerTaskViewController::sayLateSwitch(Pending& pending, const TaskList& held) {
+bool TimerTaskViewController::sayLateSwitch(const MVWiFiSocketOutlet& socket, Pending& pending, const TaskList& held) {
   if (!pending.unsettledSwitch) return true;
   const auto [idSeq, on] = *pending.unsettledSwitch;
   for (const auto& task : held) {
@@ -174,7 +174,7 @@ bool TimerTaskViewController::sayLateSwitch(Pending& pending, const TaskList& he
     if ((task->_enable != 0) != on) return false;
     pending.unsettledSwitch.reset();
     // Said wherever the user now is (the list, or wherever the user went).
-    socket_screens::sayInFront(peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::MadeLate));
+    socket_screens::sayInFront(socket, peer_actions::said(PeerAction::SocketTimerSwitch, peer_actions::Said::MadeLate));
     return true;
   }
   // The timer is gone from the socket: nothing is left to wait for.
@@ -207,7 +207,7 @@ std::shared_ptr<socket_screens::SocketReadBack> TimerTaskViewController::armRead
           if (auto store = MVDataManager::sharedManager()) store->setLocalTimerTask(*list, socket->_token);
         }
         if (!answered) return done(Answer::Unanswered);
-        done(sayLateSwitch(*pending, *list) ? Answer::Settled : Answer::NotYet);
+        done(sayLateSwitch(*socket, *pending, *list) ? Answer::Settled : Answer::NotYet);
       });
     },
                                                     peer_actions::PeerAction::SocketTimerSwitch);
@@ -458,7 +458,7 @@ void TimerTaskViewController::sendSwitch(ui::Switch& taskSwitch, int32_t idSeq, 
     if (self) {
       ui::showToast(words, self->view().get(), 2);
     } else {
-      socket_screens::sayInFront(words);  // the list was closed before the answer
+      socket_screens::sayInFront(*socket, words);  // the list was closed before the answer
     }
     pending->unsettledSwitch = std::make_pair(idSeq, on);
     auto readBack = armReadBack(socket, pending, weak, code);

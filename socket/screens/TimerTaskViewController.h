@@ -101,7 +101,7 @@ class TimerTaskViewController : public ui::ViewController,
   // Says, on the screen in front, a switch said to fail that the socket's
   // list `held` now shows made: false while it shows the timer not
   // switched yet.
-  static bool sayLateSwitch(Pending& pending, const TaskList& held);
+  static bool sayLateSwitch(const MVWiFiSocketOutlet& socket, Pending& pending, const TaskList& held);
   void setUp();
   void switchGroup(ui::Switch& taskSwitch, ui::IndexPath indexPath, bool wholeGroup);
   // The timer `idSeq` (its tasks, or the first of them) switched `on` over

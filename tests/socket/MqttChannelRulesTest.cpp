@@ -110,7 +110,6 @@ TEST_P(MqttChannelRulesTest, RepliesCompleteTheirOwnRequestOnTheMainQueueOnce) {
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->settings().port, 1883);
   EXPECT_EQ(client->settings().keepAliveSeconds, 30);
-  EXPECT_FALSE(client->settings().cleanSession);
   EXPECT_EQ(util->connectionState(), 2);
   settle();
   ASSERT_EQ(util->connectionState(), 1);
@@ -157,6 +156,30 @@ TEST_P(MqttChannelRulesTest, RepliesCompleteTheirOwnRequestOnTheMainQueueOnce) {
   loop_->advance(60'000);
   EXPECT_EQ(recorder.results.size(), 2u);
   EXPECT_EQ(util->pendingRequests(), 0u);
+}
+
+// Every connection the sockets open has a client id made for this process,
+// which no later run takes up again: each starts a clean session, so the
+// broker keeps and queues nothing for it once it ends, however it ends. The
+// other settings are the broker's as the endpoints give them.
+TEST_P(MqttChannelRulesTest, EveryConnectionOfASocketStartsACleanSession) {
+  auto device = newDevice();
+  const std::string own = MVWiFiSocketOutletHelper::sharedInstance()->getMQTTClientId(device->_token);
+  auto util = MVWiFiSocketOutletMQTTUtil::initWithDevice(device);
+  auto streams = MVWiFiSocketOutletMQTTMessageListener::initWithDevice(*device->_token, 1302);
+  auto beats = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(device);
+  auto readBacks = MVWiFiSocketOutletHeartBeatDataListener::initWithDevice(device, "back");
+  settle();
+  const auto clients = factory_->clients();
+  ASSERT_EQ(clients.size(), 4u);
+  for (const auto& client : clients) {
+    const auto& settings = client->settings();
+    SCOPED_TRACE(settings.clientId);
+    EXPECT_TRUE(settings.cleanSession);
+    EXPECT_EQ(settings.clientId.substr(settings.clientId.size() - own.size()), own);
+    EXPECT_EQ(settings.port, 1883);
+    EXPECT_EQ(settings.keepAliveSeconds, 30);
+  }
 }
 
 TEST_P(MqttChannelRulesTest, TimeOutGivesNoListOnceAndTheLateReplyIsIgnored) {

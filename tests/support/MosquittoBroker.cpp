@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mosquitto.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -140,6 +143,54 @@ std::string MosquittoBroker::launch() {
   }
   stop();
   return "the mosquitto broker did not accept connections on port " + std::to_string(port_) + ":\n" + log();
+}
+
+void MosquittoBroker::pause() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void MosquittoBroker::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
+namespace {
+
+// Connects `clientId` with the given clean session and answers the
+// connection's acknowledgement flags, or -1 when none came in time.
+int connectionFlags(const std::string& host, int port, const std::string& clientId, bool cleanSession) {
+  struct Answer {
+    std::atomic<int> flags{-1};
+    std::atomic<bool> came{false};
+  } answer;
+  mosquitto* mosq = mosquitto_new(clientId.c_str(), cleanSession, &answer);
+  if (!mosq) return -1;
+  mosquitto_connect_with_flags_callback_set(mosq, [](mosquitto*, void* data, int rc, int flags) {
+    auto* a = static_cast<Answer*>(data);
+    a->flags = rc == 0 ? flags : -1;
+    a->came = true;
+  });
+  int flags = -1;
+  if (mosquitto_connect(mosq, host.c_str(), port, 5) == MOSQ_ERR_SUCCESS) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (!answer.came && std::chrono::steady_clock::now() < deadline) {
+      if (mosquitto_loop(mosq, 50, 1) != MOSQ_ERR_SUCCESS) break;
+    }
+    flags = answer.flags;
+    mosquitto_disconnect(mosq);
+    mosquitto_loop(mosq, 50, 1);
+  }
+  mosquitto_destroy(mosq);
+  return flags;
+}
+
+}  // namespace
+
+bool MosquittoBroker::keepsSession(const std::string& clientId) const {
+  mosquitto_lib_init();
+  const int flags = connectionFlags(host(), port_, clientId, false);
+  // The look's own session goes again.
+  connectionFlags(host(), port_, clientId, true);
+  return flags > 0 && (flags & 1) != 0;
 }
 
 void MosquittoBroker::kill() {

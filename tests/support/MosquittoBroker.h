@@ -33,6 +33,16 @@ class MosquittoBroker {
   // brings it back on the same port. Harmless when stopped.
   void kill();
   bool running() const { return pid_ > 0; }
+  // SIGSTOP and SIGCONT: a broker that stops answering without closing a
+  // connection (its clients see their keep-alive go unanswered), and takes
+  // up, once resumed, what reached it meanwhile.
+  void pause();
+  void resume();
+  // Whether the broker holds a session for `clientId`, as the session-present
+  // flag of a connection under that id with the clean session off says. The
+  // look leaves nothing behind: the id is connected with a clean session
+  // after it. False too when the broker did not answer (a few seconds).
+  bool keepsSession(const std::string& clientId) const;
 
   std::string host() const { return "127.0.0.1"; }
   int port() const { return port_; }

@@ -114,5 +114,33 @@ TEST_F(HeartBeatPeerTest, StartWithoutAReachableBrokerCompletes100AndStaysStoppe
   EXPECT_FALSE(listener->started());
 }
 
+// The broker stops answering under a started listener and its connection
+// drops (the keep-alive goes unanswered); the socket is deleted (its listener
+// closed) while the connection is down, and the application ends. Once the
+// broker runs again it holds no session for the listener's client id: nothing
+// of the run is left subscribed, nor queueing the socket's heartbeats.
+TEST_F(HeartBeatPeerTest, ADroppedListenerOfADeletedSocketLeavesNoSessionOnTheBroker) {
+  // The shortest keep-alive libmosquitto takes, so that the drop is seen soon.
+  SocketEndpoints endpoints = SocketEndpoints::current();
+  endpoints.keepAliveSeconds = 5;
+  SocketEndpoints::setCurrent(endpoints);
+  startSocket();
+  auto listener = startedListener(std::make_shared<Readings>());
+  const std::string clientId = listener->clientId();
+
+  broker_->pause();
+  // Bounded, real time: a few keep-alive periods.
+  const bool dropped = loop_->runUntil([&] { return listener->connectionState() == 0; }, 4 * kWaitMs);
+  listener->close();  // the socket deleted
+  listener.reset();
+  sim_.reset();
+  MVWiFiSocketOutletHelper::resetForTesting();  // the application ends
+  loop_->runUntilIdle();
+  broker_->resume();
+
+  ASSERT_TRUE(dropped) << "the listener never saw its connection drop";
+  EXPECT_FALSE(broker_->keepsSession(clientId));
+}
+
 }  // namespace
 }  // namespace socket_tests

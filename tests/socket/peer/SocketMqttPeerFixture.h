@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The socket's MQTT channels against a real mosquitto broker (one per test
 // suite) and a simulated socket on it (one per test, with a fresh token: the
-// phone's clean session is off and its client ids last for the process, so a
-// reused token would meet an earlier test's broker session).
+// phone's client ids last for the process, so a reused token would meet an
+// earlier test's connection).
 #pragma once
 
 #include <gtest/gtest.h>

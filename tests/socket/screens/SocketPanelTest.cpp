@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "socket/MVWiFiSocketOutletDeviceInfo.h"
+#include "socket/MVWiFiSocketOutletResponseUtil.h"
 #include "socket/MVWiFiSocketOutletHeartBeatData.h"
 #include "socket/MVWiFiSocketOutletHeartBeatDataListener.h"
 #include "socket/screens/SocketAirChoice.h"
 #include "socket/screens/SocketHeaderView.h"
+#include "socket/screens/SocketReadBack.h"
 #include "socket/screens/SocketTableViewCell.h"
 #include "socket/screens/SocketViewController.h"
 #include "socket/screens/TimerTaskViewController.h"
@@ -117,6 +119,21 @@ class SocketPanelTest : public SocketScreenTest {
     EXPECT_TRUE(store().saveCompletedRemote(remote));
     EXPECT_TRUE(store().addRemoteToScene(remote, store().curScene()));
     return remote;
+  }
+
+  // The panel's only socket, served by `service`, is gone everywhere: the
+  // phone's lists, what waits for it, its listener, the emitter in use, and
+  // the bar, told to name what is in use now.
+  void expectGone(const std::shared_ptr<FakeSocketService>& service) {
+    EXPECT_TRUE(panel_->socketList().empty());
+    EXPECT_TRUE(store().getLocalWiFiSocketList().empty());
+    EXPECT_TRUE(store().getLocalWiFiSocketDeviceList().empty());
+    EXPECT_EQ(socket_screens::SocketReadBack::running(), 0u);
+    EXPECT_TRUE(panel_->listenerMap().empty());
+    EXPECT_NE(store().device(), service);
+    const auto titles = posted("updateTitleNotification");
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(std::any_cast<std::string>(titles.back().userInfo.at("type")), "emitter");
   }
 
   std::shared_ptr<SocketViewController> panel_;
@@ -667,6 +684,129 @@ TEST_F(SocketPanelTest, DeletingAnEarlierSocketKeepsTheOpenCardAndTheLastBringsT
   EXPECT_TRUE(panel_->blankView());
   EXPECT_EQ(panel_->openSection(), SocketViewController::kNoSection);
   EXPECT_TRUE(store().getLocalWiFiSocketList().empty());
+}
+
+// A USB change sent to a socket that then cannot be reached, and the
+// socket deleted from its "could not connect" pop-up: whenever the socket's
+// answer comes (after the delete, while the delete is out, or before it,
+// the change said unanswered and its read-back waiting), nothing is said
+// about the socket but the delete, nothing waits for the socket any more,
+// it is no longer the emitter and the bar no longer names it. A delete the
+// cloud refuses is said first, and what the socket answered meanwhile
+// after it.
+TEST_F(SocketPanelTest, ADeletedSocketHasNothingMoreSaidAboutItButTheDelete) {
+  using socket_screens::SocketReadBack;
+  const std::string mayStill = "插座没有应答，可能稍后仍会完成更改";
+  struct Row {
+    const char* name;
+    int64_t answerMs;  // when the socket answers the change, -1: at once
+    int cloudStallMs;  // how long the cloud takes over the delete (real time)
+    int cloudCode;
+    std::vector<std::string> said;  // from the tap on Delete on
+  };
+  const Row rows[] = {
+      {"answered after the delete", 60'000, 0, 10000, {"插座删除成功"}},
+      {"answered while the delete is out", 8'000, 1'500, 10000, {"插座删除成功"}},
+      {"answered before the delete, its read-back waiting", -1, 0, 10000, {"插座删除成功"}},
+      {"answered while a refused delete is out", 8'000, 1'500, 10003, {"插座删除失败", mayStill}},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string token = "tok-1" + std::to_string(n++);
+    storeSocket(token, "Desk");
+    answerAllConnected();
+    openConnected();
+    ASSERT_TRUE(panel_->openCard());
+    auto service = mqttOf(token);
+    ASSERT_TRUE(service);
+    ASSERT_EQ(store().device(), service);
+    service->setAnswer("getDeviceInfo", Answer{-1, Timing::Deferred});
+    service->setAnswer("setSwicth", row.answerMs < 0
+                                        ? Answer{MVWiFiSocketOutletResponseUtil::kUnanswered, Timing::Deferred}
+                                        : Answer{MVWiFiSocketOutletResponseUtil::kUnanswered, Timing::Delayed,
+                                                 row.answerMs});
+    tap(*panel_->openCard()->usbSwitchImage());
+    runUntilIdle();
+    if (row.answerMs >= 0) {
+      // The broker connection drops: the next look shows it unreachable.
+      service->setConnected(false);
+      advance(SocketViewController::kWatchMs / 1000.0 + 0.1);
+    } else {
+      EXPECT_EQ(SocketReadBack::running(), 1u);
+    }
+    ASSERT_EQ(stateOf(token), socketpanel::kUnreachable);
+    advance(3);
+
+    // Everything said from here on, in order.
+    std::vector<std::string> said;
+    const auto watch = [&](double seconds) {
+      for (double t = 0; t < seconds; t += 0.25) {
+        advance(0.25);
+        for (const auto& text : toastsShown())
+          if (said.empty() || said.back() != text) said.push_back(text);
+      }
+    };
+    fakes::ScriptedReply reply = v2(row.cloudCode);
+    reply.stallMs = row.cloudStallMs;
+    server_.enqueue(kCloud + "deleteUser", reply);
+    tap(*header(sec(token))->plugNameLabel());
+    auto popup = popupShown();
+    ASSERT_TRUE(popup);
+    tap(*popup->buttons()[0]);
+    const bool deleted = row.cloudCode == 10000;
+    // Out until the socket has answered (the watch above took 5 s of it).
+    if (row.cloudStallMs > 0) watch(row.answerMs / 1000.0 - 4);
+    ASSERT_TRUE(waitFor([&] { return deleted ? panel_->socketList().empty() : !toastsShown().empty(); }));
+    watch(row.answerMs < 0 ? 10 : row.answerMs / 1000.0 + 10);
+    EXPECT_EQ(said, row.said);
+    if (!deleted) {
+      EXPECT_EQ(panel_->socketList().size(), 1u);
+      // Ends the row as the others: the socket deleted.
+      panel_->deleteSocket(panel_->socketList()[0]);
+      continue;
+    }
+    expectGone(service);
+  }
+}
+
+// Another copy of the application deleted the socket: this one lets it go
+// as soon as it reads the user's sockets from the cloud (a refresh), or an
+// action on the socket fails and the cloud, asked, no longer names it. It
+// goes everywhere as a delete of its own: the list, the phone's list, what
+// waits for it, its listener, the emitter and the bar's name.
+TEST_F(SocketPanelTest, ASocketAnotherCopyDeletedGoesAtTheNextListOrFailedAction) {
+  using socket_screens::SocketReadBack;
+  const Json noSockets = Json::array();
+  int n = 0;
+  for (const bool refreshed : {true, false}) {
+    SCOPED_TRACE(refreshed ? "the list refreshed" : "an action failed");
+    const std::string token = "tok-2" + std::to_string(n++);
+    storeSocket(token, "Desk");
+    answerAllConnected();
+    openConnected();
+    auto service = mqttOf(token);
+    ASSERT_TRUE(service);
+    ASSERT_EQ(store().device(), service);
+    // The cloud no longer names it (asked once the change fails, or at the
+    // refresh).
+    if (!refreshed) server_.enqueue(kCloud + "loadAuthedDevices", v2(10000, noSockets));
+    service->setAnswer("setSwicth", Answer{MVWiFiSocketOutletResponseUtil::kUnanswered, Timing::Deferred});
+    tap(*panel_->openCard()->usbSwitchImage());
+    runUntilIdle();
+    if (refreshed) {
+      ASSERT_TRUE(waitFor([&] { return sentTo("loadAuthedDevices").size() == 1; }));
+      advance(3);
+      ASSERT_EQ(panel_->socketList().size(), 1u) << "a cloud that gave no list does not drop the socket";
+      EXPECT_EQ(SocketReadBack::running(), 1u);
+      server_.enqueue(kCloud + "loadAuthedDevices", v2(10000, noSockets));
+      panel_->showMenuHandler();
+    }
+    ASSERT_TRUE(waitFor([&] { return panel_->socketList().empty(); }));
+    runUntilIdle();
+    expectGone(service);
+    advance(3);
+  }
 }
 
 // ---------------------------------------------------------------- rename
