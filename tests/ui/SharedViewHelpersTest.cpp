@@ -148,6 +148,9 @@ TEST_F(SharedViewHelpersTest, ANoticeWhoseScreenGoesIsSaidOnTheScreenInFront) {
     ui::showToastToRead(late, leaving->view().get(), 2);
     std::shared_ptr<ui::ProgressHUD> notice;
     if (row.waiting) notice = ui::showToast("插座删除成功", leaving->view().get(), 2);
+    // Only the stack holds the screen, as in the application: gone back
+    // from, it is gone with its view.
+    leaving.reset();
     advance(0.5);
     if (row.back) nav->pop(false);
     else nav->push(next, false);

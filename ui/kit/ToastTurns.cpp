@@ -154,12 +154,15 @@ void afterWaitingToasts(std::function<void()> ask) {
 
 void leftWindow(ProgressHUD& hud) {
   if (turns().showing.lock().get() != &hud) return;
-  // Where the user goes is known once the change of screens is made.
-  std::weak_ptr<ProgressHUD> weak = std::static_pointer_cast<ProgressHUD>(hud.shared_from_this());
-  platform::mainQueue().async([weak] {
-    auto moved = weak.lock();
-    if (!moved || moved->window() || moved->isHiding() || !moved->superview()) return;
-    if (turns().showing.lock() != moved) return;
+  // Where the user goes is known once the change of screens is made. The
+  // toast is held till then: the screen it was said on may be gone by then,
+  // and its view with it.
+  auto held = std::static_pointer_cast<ProgressHUD>(hud.shared_from_this());
+  platform::mainQueue().async([held] {
+    const auto& moved = held;
+    // Ended meanwhile (hidden, or replaced by the next toast), or back in
+    // the window.
+    if (moved->window() || moved->isHiding() || turns().showing.lock() != moved) return;
     View* front = frontHost();
     if (!front) return;
     moved->removeFromSuperview();
