@@ -14,6 +14,7 @@
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/SessionViewController.h"
 #include "family/screens/TeamCardViewController.h"
+#include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
 #include "support/FolderFaults.h"
 #include "support/TempDir.h"
@@ -565,6 +566,24 @@ TEST_F(ChatScreenTest, AGroupLeftFromAnotherCopyGetsNoMessageOnAnyRoad) {
     ann->logout(nullptr);
     if (HasFatalFailure()) return;
   }
+}
+
+// The group of a hub is no family group the list names: its chat sends as
+// before, with nothing said, when the family groups list lacks it.
+TEST_F(ChatScreenTest, AHubsGroupChatSendsWithoutTheFamilyList) {
+  annOnline();
+  openChat();
+  auto hub = MVDataManager::sharedManager()->saveMVManagerRemote(cachedGroup());
+  ASSERT_TRUE(hub);
+  MVIMDataManager::sharedManager()->setGroups(std::make_shared<MVIMDataManager::GroupList>());
+  auto& input = *chat_->textInput()->internalTextView();
+  typeText(input, "to the hub");
+  input.pressReturn();
+  ASSERT_TRUE(waitFor([&] { return annPeer_->received().size() == 1u; })) << "Ann got nothing";
+  EXPECT_FALSE(chat_->isLeave());
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"to the hub"});
+  EXPECT_TRUE(shownToasts().empty());
+  EXPECT_TRUE(MVDataManager::sharedManager()->removeMVManager(hub));
 }
 
 TEST_F(ChatScreenTest, DeletingTheLastMessagesKeepsTheListInView) {
