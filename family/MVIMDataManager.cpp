@@ -272,13 +272,12 @@ bool MVIMDataManager::setGroupsAsRead(std::shared_ptr<GroupList> groups, uint64_
 }
 
 void MVIMDataManager::editGroups(const std::function<void(GroupList&)>& edit) {
-  std::shared_ptr<GroupList> list;
-  {
-    std::lock_guard<std::mutex> lock(groupsMutex_);
-    list = groups_;
-    groupsStamp_ = ++groupsTickets_;
-  }
-  if (list && edit) edit(*list);
+  // The list is changed under the lock, as every other change of it: a read
+  // of the groups answered meanwhile on another thread neither replaces it
+  // half edited nor is taken over the edit.
+  std::lock_guard<std::mutex> lock(groupsMutex_);
+  groupsStamp_ = ++groupsTickets_;
+  if (groups_ && edit) edit(*groups_);
 }
 
 std::string MVIMDataManager::joinStringIdList(std::vector<std::string>& ids) {

@@ -73,7 +73,8 @@ class MVIMDataManager {
   uint64_t groupsReadTicket();
   bool setGroupsAsRead(std::shared_ptr<GroupList> groups, uint64_t ticket);
   // Changes the shared list in place (nothing when no list is set), as the
-  // newest state of the groups.
+  // newest state of the groups, under the list's lock: `edit` calls none of
+  // the group calls above.
   void editGroups(const std::function<void(GroupList&)>& edit);
 
   // Each element escaped (quotes doubled), joined by "','".

@@ -29,8 +29,7 @@ void ChatViewController::InputDelegate::didEndEditing(ui::GrowingTextView&) {
 bool ChatViewController::InputDelegate::shouldChangeText(ui::GrowingTextView& view, ui::TextRange,
                                                          const std::string& replacement) {
   if (replacement != "\n") return true;
-  owner_.sendTextMessage();
-  view.setText("");
+  if (owner_.sendTextMessage()) view.setText("");
   return false;
 }
 

@@ -66,11 +66,8 @@ void ChatViewController::imageCellBubbleViewTap(const std::shared_ptr<MVMessage>
   }
   const bool opened = platform::UserDefaults::standard().boolForKey(message->_messageId.value_or(""));
   if (message->_messageState != 2 || !message->_remotePath || message->_remotePath->empty() || opened) return;
-  auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  hud->setLabelText(platform::localized("正在获取文件"));
-  hud->setRemoveFromSuperViewOnHide(true);
+  std::weak_ptr<ui::ProgressHUD> weakHud = sayFetching(ui::ProgressHUD::Mode::Indeterminate);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  std::weak_ptr<ui::ProgressHUD> weakHud = hud;
   MVYuntxIMHelper::sharedInstance()->downloadMediaMessage(
       message, [weak, weakHud, message](int32_t code, const std::shared_ptr<MVMessage>&) {
         auto self = std::static_pointer_cast<ChatViewController>(weak.lock());

@@ -15,12 +15,14 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Strings.h"
+#include "store/MVDataManager.h"
 #include "ui/kit/AlertView.h"
 #include "ui/kit/Animator.h"
 #include "ui/kit/GestureRecognizer.h"
 #include "ui/kit/Keyboard.h"
 #include "ui/kit/MenuController.h"
 #include "ui/kit/NavigationController.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/Window.h"
 #include "ui/widgets/SharedViewHelpers.h"
 
@@ -94,25 +96,77 @@ std::shared_ptr<MVFamilyGroupInfo> ChatViewController::familyGroup() const {
   return familygroups::withImToken(MVIMDataManager::sharedManager()->groups(), session_->_sessionId);
 }
 
+bool ChatViewController::ofHub() const {
+  if (!session_ || !session_->_sessionId) return false;
+  for (const auto& hub : MVDataManager::sharedManager()->getMVManagerList())
+    if (hub && hub->_im_token == session_->_sessionId) return true;
+  return false;
+}
+
+ChatViewController::Held ChatViewController::heldIn(const std::shared_ptr<MVIMDataManager::GroupList>& groups) const {
+  if (!session_ || !session_->_isGroup || ofHub()) return Held::Yes;
+  if (isLeave_) return Held::No;
+  const auto group = familygroups::withImToken(groups, session_->_sessionId);
+  if (!group) return Held::No;
+  const auto me = MVFamilyIdentity::current();
+  if (group->_members && me.memberId != 0 && !group->member(me.memberId)) return Held::No;
+  return Held::Yes;
+}
+
+ChatViewController::Held ChatViewController::heldNow() const {
+  if (!session_ || !session_->_isGroup || ofHub()) return Held::Yes;
+  const auto groups = MVIMDataManager::sharedManager()->groups();
+  return groups || isLeave_ ? heldIn(groups) : Held::Unknown;
+}
+
+void ChatViewController::foundLeft() {
+  if (isLeave_) return;
+  isLeave_ = true;
+  if (auto group = familyGroup()) familyorders::membershipGone(group);
+  closeKeyboard();
+  ui::showToastToRead(familyorders::notHeldWords(), view().get(), kToastSeconds);
+}
+
+void ChatViewController::whenHeld(std::function<void()> send, std::function<void()> refused) {
+  if (blockedBecauseLeft()) {
+    if (refused) refused();
+    return;
+  }
+  switch (heldNow()) {
+    case Held::Yes:
+      return send();
+    case Held::No:
+      foundLeft();
+      if (refused) refused();
+      return;
+    case Held::Unknown:
+      break;
+  }
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  familygroups::refresh([weak, send = std::move(send), refused = std::move(refused)](
+                            bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& groups) {
+    auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+    if (!self) return;
+    // Not reached: the messaging service decides, as it always did.
+    if (!listed || self->heldIn(groups) == Held::Yes) return send();
+    self->foundLeft();
+    if (refused) refused();
+  });
+}
+
 void ChatViewController::confirmMembership() {
-  // A group the family service does not know here (a hub's) is not asked
-  // about.
-  auto group = familyGroup();
-  if (!group || isLeave_) return;
+  if (!session_ || !session_->_isGroup || isLeave_ || ofHub()) return;
   // Already found out (by the card opened from here, which said so).
   const auto me = MVFamilyIdentity::current();
-  if (group->_members && me.memberId != 0 && !group->member(me.memberId)) {
+  if (auto group = familyGroup(); group && group->_members && me.memberId != 0 && !group->member(me.memberId)) {
     isLeave_ = true;
     return;
   }
+  if (heldNow() == Held::No) return foundLeft();
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  familygroups::refresh([weak, group](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& list) {
+  familygroups::refresh([weak](bool listed, const std::shared_ptr<MVIMDataManager::GroupList>& groups) {
     auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
-    if (!self || !listed || self->isLeave_ || familygroups::holds(list, group->_id)) return;
-    self->isLeave_ = true;
-    familyorders::membershipGone(group);
-    self->closeKeyboard();
-    ui::showToastToRead(familyorders::notHeldWords(), self->view().get(), kToastSeconds);
+    if (self && listed && !self->isLeave_ && self->heldIn(groups) == Held::No) self->foundLeft();
   });
 }
 
@@ -299,6 +353,15 @@ void ChatViewController::dispatchCustomEvent(const std::string& name, const ui::
 
 void ChatViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }
 
+std::shared_ptr<ui::ProgressHUD> ChatViewController::sayFetching(ui::ProgressHUD::Mode mode) {
+  auto hud = ui::make<ui::ProgressHUD>(view()->bounds());
+  hud->setMode(mode);
+  hud->setLabelText(platform::localized("正在获取文件"));
+  hud->setRemoveFromSuperViewOnHide(true);
+  ui::toast_turns::show(hud, *view(), 0, ui::toast_turns::Words::Held);
+  return hud;
+}
+
 bool ChatViewController::blockedBecauseLeft() {
   if (!isLeave_) return false;
   closeKeyboard();
@@ -306,20 +369,39 @@ bool ChatViewController::blockedBecauseLeft() {
   return true;
 }
 
-void ChatViewController::sendTextMessage() {
-  if (blockedBecauseLeft()) return;
+bool ChatViewController::sendTextMessage() {
+  if (blockedBecauseLeft()) return false;
   const std::string text = mvstring::trim(textInput_->text());
   if (text.empty()) {
     ui::AlertView::create("", platform::localized("不能发送空白消息"), nullptr, platform::localized("确定"), {})
         ->show();
-    return;
+    return true;
+  }
+  if (heldNow() == Held::No) {
+    foundLeft();
+    return false;
   }
   sendMediaMessage(MVMessage::textMessageWithText(text));
+  return true;
 }
 
 void ChatViewController::sendMediaMessage(const std::shared_ptr<MVMessage>& message) {
   if (!message || !session_) return;
-  if (blockedBecauseLeft()) return;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  whenHeld(
+      [weak, message] {
+        if (auto self = std::static_pointer_cast<ChatViewController>(weak.lock())) self->deliver(message);
+      },
+      [weak, message] {
+        // A text the service said could not go comes back to the field,
+        // unless the user has typed something else meanwhile.
+        auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+        if (!self || message->_messageType != 1 || !self->textInput_) return;
+        if (mvstring::trim(self->textInput_->text()).empty()) self->textInput_->setText(message->_text.value_or(""));
+      });
+}
+
+void ChatViewController::deliver(const std::shared_ptr<MVMessage>& message) {
   message->_isGroup = session_->_isGroup;
   const auto to = session_->_isGroup ? session_->_sessionId : session_->_other;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
@@ -351,6 +433,18 @@ void ChatViewController::sendMediaMessage(const std::shared_ptr<MVMessage>& mess
 }
 
 void ChatViewController::resend() {
+  auto message = resendMessage_;
+  if (!message) return;
+  std::weak_ptr<ui::ViewController> weak = weakSelf();
+  whenHeld(
+      [weak, message] {
+        auto self = std::static_pointer_cast<ChatViewController>(weak.lock());
+        if (self && self->resendMessage_ == message) self->resendNow();
+      },
+      nullptr);
+}
+
+void ChatViewController::resendNow() {
   auto message = resendMessage_;
   if (!message) return;
   messageArray_.erase(std::remove(messageArray_.begin(), messageArray_.end(), message), messageArray_.end());

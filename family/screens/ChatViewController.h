@@ -13,12 +13,14 @@
 // inserted after it (the marker goes when a page comes back short).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "family/MVFamilyGroupInfo.h"
+#include "family/MVIMDataManager.h"
 #include "family/MVMessage.h"
 #include "family/MVYuntxIMHelper.h"
 #include "platform/NotificationCenter.h"
@@ -26,6 +28,7 @@
 #include "ui/kit/GrowingTextView.h"
 #include "ui/kit/ImageView.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/ViewController.h"
 #include "ui/widgets/PhotoBrowser.h"
@@ -127,7 +130,10 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void loadMoreMessage();
 
   // ---- sending
-  void sendTextMessage();
+  // Answers whether the typed text was taken (sent, or waiting for the
+  // family service to say the group still holds the user); the field keeps
+  // it otherwise.
+  bool sendTextMessage();
   void sendMediaMessage(const std::shared_ptr<MVMessage>& message);
   void openTeamCard();
 
@@ -191,6 +197,10 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void reshapeBar(double d);
   void setToolbarButtonImages();
   void toast(const std::string& text);
+  // Says that a message's file is being fetched ("正在获取文件", `mode`: a
+  // spinner or text only) in its turn among the toasts, until the download's
+  // end hides it (hidden before its turn, it never shows).
+  std::shared_ptr<ui::ProgressHUD> sayFetching(ui::ProgressHUD::Mode mode);
   // Says why the store did not keep messages of this chat, sent or
   // received, that no page has said yet.
   void sayUnkept();
@@ -201,13 +211,35 @@ class ChatViewController : public ui::ViewController, public MVYuntxIMHelperDele
   void nameSender(MVMessage& message) const;
   void stopPlaying();
   void resend();
+  void resendNow();
   void routeAudio(bool appearing);
   bool blockedBecauseLeft();
-  // A group chat of a family group: the user's groups are read (on opening,
-  // and when the messaging service refuses a message as from a non-member);
-  // a service that lists them without this group no longer holds the user,
-  // which the chat says at once and from then on sends nothing.
+  // Whether the group of this chat holds the user, as `groups` (the list of
+  // the user's family groups) tells: a private chat and a hub's group always
+  // do; a family group missing from the list, or whose member list lacks the
+  // user, no longer does.
+  enum class Held { Yes, No, Unknown };
+  Held heldIn(const std::shared_ptr<MVIMDataManager::GroupList>& groups) const;
+  // As the application knows it now (the cached list; Unknown while there is
+  // none).
+  Held heldNow() const;
+  bool ofHub() const;
+  // Every message goes through here: `send` runs when the group still holds
+  // the user, as the application knows it, or as the family service answers
+  // when the application cannot tell (unreachable, the messaging service
+  // decides as before). Otherwise nothing is sent, the chat says the user is
+  // no longer in the group, and `refused` runs (the text goes back in the
+  // field).
+  void whenHeld(std::function<void()> send, std::function<void()> refused);
+  // Found out that the group no longer holds the user: said at once, and
+  // from then on nothing is sent.
+  void foundLeft();
+  // A group chat of a family group: as it appears, what the application
+  // knows is read, then the user's groups (also when the messaging service
+  // refuses a message as from a non-member); a group no longer holding the
+  // user is said at once.
   void confirmMembership();
+  void deliver(const std::shared_ptr<MVMessage>& message);
   // The family group of this chat, as given or as the cached list knows it.
   std::shared_ptr<MVFamilyGroupInfo> familyGroup() const;
 

@@ -153,12 +153,8 @@ void ChatViewController::voiceCellBubbleViewTap(const std::shared_ptr<MVMessage>
   if (!message) return;
   if (fileExists(message->_localPath)) return playVoiceMessage(message);
   if (message->_messageState != 2 || !message->_remotePath || message->_remotePath->empty()) return;
-  auto hud = ui::ProgressHUD::showHUDAddedTo(view().get(), true);
-  hud->setMode(ui::ProgressHUD::Mode::Text);
-  hud->setLabelText(platform::localized("正在获取文件"));
-  hud->setRemoveFromSuperViewOnHide(true);
+  std::weak_ptr<ui::ProgressHUD> weakHud = sayFetching(ui::ProgressHUD::Mode::Text);
   std::weak_ptr<ui::ViewController> weak = weakSelf();
-  std::weak_ptr<ui::ProgressHUD> weakHud = hud;
   MVYuntxIMHelper::sharedInstance()->downloadMediaMessage(
       message, [weak, weakHud](int32_t code, const std::shared_ptr<MVMessage>&) {
         auto self = std::static_pointer_cast<ChatViewController>(weak.lock());

@@ -12,6 +12,7 @@
 
 #include "platform/TextToast.h"
 #include "ui/kit/ActivityIndicator.h"
+#include "ui/kit/AlertView.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Painter.h"
@@ -19,6 +20,8 @@
 #include "ui/kit/Spinners.h"
 #include "ui/kit/TextField.h"
 #include "ui/kit/ToastTurns.h"
+#include "ui/kit/NavigationController.h"
+#include "ui/kit/ViewController.h"
 #include "ui/kit/View.h"
 #include "ui/kit/testing/AppHarness.h"
 #include "ui/widgets/JSRingView.h"
@@ -113,6 +116,148 @@ TEST_F(SharedViewHelpersTest, WordsToReadStayTheirReadingTimeAndTheNextToastWait
     EXPECT_EQ(late->superview(), nullptr);
   }
   EXPECT_EQ(ui::showToastToRead("", host.get(), 2), nullptr) << "no words, no toast";
+}
+
+// No notice is lost when the screen it was said on goes: a toast waiting for
+// its turn then shows on the screen in front, and words showing follow the
+// user there for the rest of their time. The user leaves by going back or by
+// opening the next screen.
+TEST_F(SharedViewHelpersTest, ANoticeWhoseScreenGoesIsSaidOnTheScreenInFront) {
+  const std::string late = "插座稍后完成了USB设置";  // words to read, 3.2 s
+  const double reading = ui::toast_turns::readingSeconds(late);
+  struct Row {
+    const char* name;
+    bool waiting;  // the notice waits for its turn behind the late words (else: the late words themselves)
+    bool back;     // the user goes back (else: a next screen opens over it)
+  };
+  const Row rows[] = {
+      {"a notice waiting for its turn, the user goes back", true, true},
+      {"a notice waiting for its turn, a next screen opens", true, false},
+      {"late words showing, the user goes back", false, true},
+      {"late words showing, a next screen opens", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto first = ui::make<ui::ViewController>();
+    auto leaving = ui::make<ui::ViewController>();
+    auto next = ui::make<ui::ViewController>();
+    auto nav = ui::make<ui::NavigationController>(first);
+    setRoot(nav);
+    nav->push(leaving, false);
+    settle();
+    ui::showToastToRead(late, leaving->view().get(), 2);
+    std::shared_ptr<ui::ProgressHUD> notice;
+    if (row.waiting) notice = ui::showToast("插座删除成功", leaving->view().get(), 2);
+    // Only the stack holds the screen, as in the application: gone back
+    // from, it is gone with its view.
+    leaving.reset();
+    advance(0.5);
+    if (row.back) nav->pop(false);
+    else nav->push(next, false);
+    settle();
+    ui::View* front = (row.back ? first : next)->view().get();
+    if (row.waiting) {
+      advance(reading - 0.5);
+      EXPECT_EQ(toastsShown(), std::vector<std::string>{"插座删除成功"}) << "the notice was lost with its screen";
+      EXPECT_EQ(notice->superview(), front);
+      // It keeps the time its screen gave it.
+      advance(2 - 0.05);
+      EXPECT_EQ(toastsShown(), std::vector<std::string>{"插座删除成功"});
+    } else {
+      EXPECT_EQ(toastsShown(), std::vector<std::string>{late}) << "the late words went with their screen";
+      EXPECT_EQ(toasts(*front), std::vector<std::string>{late});
+      // The rest of their reading time, not more.
+      advance(reading - 0.5 - 0.05);
+      EXPECT_EQ(toastsShown(), std::vector<std::string>{late});
+    }
+    advance(0.1 + ui::ProgressHUD::kFadeDuration);
+    EXPECT_TRUE(toastsShown().empty());
+    setRoot(nullptr);
+    settle();
+  }
+}
+
+// A question asked while a notice waits for its turn waits for it: the
+// notice shows for its time first, then the question comes; the notice is
+// not shown again after the answer. A question with nothing waiting comes at
+// once.
+TEST_F(SharedViewHelpersTest, ANoticeWaitingWhenAQuestionOpensIsShownBeforeIt) {
+  auto host = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  window().addSubview(host);
+  const std::string late = "插座稍后完成了USB设置";
+  const double reading = ui::toast_turns::readingSeconds(late);
+  struct Row {
+    const char* name;
+    bool alertController;  // the newer alert form (else the alert view)
+  };
+  for (const Row& row : {Row{"alert view", false}, Row{"alert controller", true}}) {
+    SCOPED_TRACE(row.name);
+    ui::showToastToRead(late, host.get(), 2);
+    ui::showToast("请输入验证码", host.get(), 2);
+    if (row.alertController) {
+      auto alert = ui::AlertController::create("", "删除插座？");
+      alert->addAction(ui::AlertAction::create("确定", ui::AlertAction::Style::Default));
+      alert->present();
+    } else {
+      ui::AlertView::create("", "删除插座？", nullptr, "确定", {})->show();
+    }
+    settle();
+    EXPECT_FALSE(frontOverlay<ui::DialogOverlay>()) << "the question came over the words";
+    advance(reading + 0.05);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{"请输入验证码"});
+    EXPECT_FALSE(frontOverlay<ui::DialogOverlay>()) << "the question came before the waiting notice was read";
+    advance(2);
+    ASSERT_TRUE(frontOverlay<ui::DialogOverlay>()) << "the question never came";
+    frontOverlay<ui::DialogOverlay>()->pressButton(0);
+    advance(3);
+    EXPECT_FALSE(frontOverlay<ui::DialogOverlay>());
+    EXPECT_TRUE(toastsShown().empty()) << "said again after the answer";
+  }
+  // Nothing waiting: at once.
+  ui::AlertView::create("", "删除插座？", nullptr, "确定", {})->show();
+  EXPECT_TRUE(frontOverlay<ui::DialogOverlay>());
+  ASSERT_TRUE(answerAlert(0));
+}
+
+// The notice of work under way (a file being fetched) takes its turn: it
+// waits for words being read, shows until its owner hides it, and, hidden
+// before its turn (the work ended), never shows.
+TEST_F(SharedViewHelpersTest, ANoticeOfWorkUnderWayWaitsItsTurnAndNeverOutlivesTheWork) {
+  auto host = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  window().addSubview(host);
+  const std::string late = "插座稍后完成了USB设置";
+  const double reading = ui::toast_turns::readingSeconds(late);
+  auto fetching = [&] {
+    auto hud = ui::make<ui::ProgressHUD>(host->bounds());
+    hud->setMode(ui::ProgressHUD::Mode::Text);
+    hud->setLabelText("正在获取文件");
+    hud->setRemoveFromSuperViewOnHide(true);
+    ui::toast_turns::show(hud, *host, 0, ui::toast_turns::Words::Held);
+    return hud;
+  };
+  struct Row {
+    const char* name;
+    bool endsBeforeItsTurn;
+  };
+  for (const Row& row : {Row{"the work ends while the words are read", true}, Row{"the work goes on", false}}) {
+    SCOPED_TRACE(row.name);
+    ui::showToastToRead(late, host.get(), 2);
+    auto hud = fetching();
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{late}) << "drawn over the words";
+    advance(1);
+    if (row.endsBeforeItsTurn) hud->hide(true);
+    advance(reading);
+    if (row.endsBeforeItsTurn) {
+      EXPECT_TRUE(toastsShown().empty()) << "shown after its work ended";
+      continue;
+    }
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{"正在获取文件"});
+    advance(60);
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{"正在获取文件"}) << "gone while the work runs";
+    hud->hide(true);
+    advance(1);
+    EXPECT_TRUE(toastsShown().empty());
+  }
 }
 
 // A toast only tells: a click or typing while it shows reaches what lies

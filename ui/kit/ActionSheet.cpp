@@ -120,7 +120,7 @@ void ActionSheet::showInView(View*) { showInKeyWindow(); }
 
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
   auto keep = shared_from_this();
-  removeFromSuperview();
+  withdraw();
   if (auto d = delegate()) d->didDismiss(*this, index);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/kit/DestructiveColor.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/Window.h"
 
 namespace ui {
@@ -96,16 +97,28 @@ void DialogOverlay::clearCard() {
   buttons_.clear();
 }
 
-bool DialogOverlay::showInKeyWindow() {
-  Window* window = Application::sharedApplication().keyWindow();
-  if (!window) return false;
-  // Every question and notice passes here: what was said before it has
-  // ended, so that it is not read as the answer to the question.
-  ProgressHUD::endToastsUnder(*window);
-  setFrame(window->bounds());
-  rebuild();
-  window->addOverlay(shared_from_this());
-  return true;
+void DialogOverlay::showInKeyWindow() {
+  const uint64_t asked = ++asked_;
+  // Held until it comes up: nobody else may keep a dialog that was shown.
+  auto held = std::static_pointer_cast<DialogOverlay>(shared_from_this());
+  toast_turns::afterWaitingToasts([held, asked] {
+    const auto& self = held;
+    if (self->asked_ != asked) return;
+    Window* window = Application::sharedApplication().keyWindow();
+    if (!window) return;
+    // Every question and notice passes here: what was said before it has
+    // ended, so that it is not read as the answer to the question.
+    ProgressHUD::endToastsUnder(*window);
+    self->setFrame(window->bounds());
+    self->rebuild();
+    window->addOverlay(self);
+    self->didCover();
+  });
+}
+
+void DialogOverlay::withdraw() {
+  ++asked_;
+  removeFromSuperview();
 }
 
 void DialogOverlay::fitWindow() {
@@ -252,8 +265,9 @@ void AlertView::layoutSubviews() {
   card_->setFrame(Rect(b.midX() - f.width() / 2, b.midY() - f.height() / 2, f.width(), f.height()));
 }
 
-void AlertView::show() {
-  if (!showInKeyWindow()) return;
+void AlertView::show() { showInKeyWindow(); }
+
+void AlertView::didCover() {
   if (!fields_.empty()) fields_.front()->becomeFirstResponder();
 }
 
@@ -261,13 +275,13 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool) {
   auto keep = shared_from_this();
   if (auto d = delegate()) d->willDismiss(*this, index);
   for (auto& f : fields_) f->resignFirstResponder();
-  removeFromSuperview();
+  withdraw();
   if (auto d = delegate()) d->didDismiss(*this, index);
 }
 
 void AlertView::leave() {
   for (auto& f : fields_) f->resignFirstResponder();
-  removeFromSuperview();
+  withdraw();
 }
 
 // ------------------------------------------------------------ AlertController
@@ -331,15 +345,16 @@ void AlertController::rebuild() {
 
 void AlertController::layoutSubviews() { fitWindow(); }
 
-void AlertController::present(ViewController*, bool) {
-  if (!showInKeyWindow()) return;
+void AlertController::present(ViewController*, bool) { showInKeyWindow(); }
+
+void AlertController::didCover() {
   // As the alert view: its first field is edited as it comes up.
   if (!fields_.empty()) fields_.front()->becomeFirstResponder();
 }
 
 void AlertController::dismiss() {
   for (auto& f : fields_) f->resignFirstResponder();
-  removeFromSuperview();
+  withdraw();
 }
 
 void AlertController::pressButton(int index) {

@@ -40,8 +40,15 @@ class DialogOverlay : public View {
   virtual void rebuild() = 0;
   // Takes the card's views and buttons away before a rebuild.
   void clearCard();
-  // Covers the key window and builds the card; false without a key window.
-  bool showInKeyWindow();
+  // Covers the key window and builds the card, once the toasts waiting for
+  // their turn have shown (toast_turns::afterWaitingToasts); nothing without
+  // a key window then, or when the dialog was taken away meanwhile. Then
+  // didCover() is called.
+  void showInKeyWindow();
+  // Out of the window, or no longer waiting to come up.
+  void withdraw();
+  // The dialog has just covered the window.
+  virtual void didCover() {}
   // Keeps the overlay over the whole window it lies in.
   void fitWindow();
   // A card button titled `title` with the tag `index` ("dialogButton"), grey
@@ -59,6 +66,11 @@ class DialogOverlay : public View {
 
   std::shared_ptr<View> card_;
   std::vector<std::shared_ptr<Button>> buttons_;
+
+ private:
+  // Counts the times it was asked to come up or taken away: a showing asked
+  // for earlier is not made after the dialog was taken away.
+  uint64_t asked_ = 0;
 };
 
 // What the older dialogs (the alert view, the action sheet) share: button
@@ -115,7 +127,7 @@ class IndexedDialog : public DialogOverlay {
   // The delegate's answer to a tap on `index`.
   virtual void tellClicked(Delegate& delegate, int index) = 0;
   // Out of the window, nothing told.
-  virtual void leave() { removeFromSuperview(); }
+  virtual void leave() { withdraw(); }
 
   std::weak_ptr<Delegate> delegate_;
   ButtonCallback onButton_;
@@ -172,6 +184,7 @@ class AlertView : public IndexedDialog<AlertView, AlertViewDelegate> {
 
  private:
   void rebuild() override;
+  void didCover() override;
   void tellClicked(AlertViewDelegate& delegate, int index) override { delegate.alertView(*this, index); }
   void leave() override;
   std::string title_, message_;
@@ -232,6 +245,7 @@ class AlertController : public DialogOverlay {
 
  private:
   void rebuild() override;
+  void didCover() override;
   std::string title_, message_;
   PreferredStyle style_;
   std::vector<std::shared_ptr<AlertAction>> actions_;

@@ -170,6 +170,10 @@ void ProgressHUD::hide(bool animated, double afterDelay) {
   });
 }
 
+void ProgressHUD::didMoveToWindow() {
+  if (!window() && superview() && !hiding_) toast_turns::leftWindow(*this);
+}
+
 void ProgressHUD::done() {
   setAlpha(0);
   indicator_->stopAnimating();

@@ -77,6 +77,9 @@ class ProgressHUD : public View {
 
   void layoutSubviews() override;
   void draw(Painter& painter, const Rect& rect) override;
+  // A toast taking its turn whose screen leaves the window follows the user
+  // (toast_turns::leftWindow).
+  void didMoveToWindow() override;
 
  protected:
   // Adds `hud` to `view`, lays it out and shows it.

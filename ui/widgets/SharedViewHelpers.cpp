@@ -45,13 +45,8 @@ void showToastInFront(const std::string& message, double seconds) {
   if (message.empty()) return;
   Window* window = Application::sharedApplication().keyWindow();
   if (!window) return;
-  const std::shared_ptr<ViewController> front = window->frontViewController();
-  // A screen just put in front whose view is not made yet: its stack's.
-  View* host = window;
-  if (front && front->isViewLoaded()) host = front->view().get();
-  else if (auto* navigation = front ? front->navigationController() : nullptr; navigation && navigation->isViewLoaded())
-    host = navigation->view().get();
-  showToastToRead(message, host, seconds);
+  View* host = toast_turns::frontHost();
+  showToastToRead(message, host ? host : window, seconds);
 }
 
 double textWidthForFont(const Font& font, const std::string& text, double maxWidth, double maxHeight) {

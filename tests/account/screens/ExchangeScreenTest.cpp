@@ -262,6 +262,8 @@ TEST_F(ExchangeScreenTest, EveryAnswerOfTheServiceHasItsOutcome) {
       EXPECT_EQ(store().curUserGold(), 800);
       EXPECT_EQ(topViewController(), screen_);
       EXPECT_EQ(screen_->nameField()->text(), "Ann");
+      // Read before the next case's screen (the words would follow there).
+      advance(3);
       continue;
     }
     ASSERT_TRUE(waitFor([&] { return frontAlert() != nullptr; }));

@@ -231,6 +231,8 @@ TEST_F(TaskPageTest, TheGiftIsCreditedOnlyWhenTheServiceGaveIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The last case's words have been read (they would follow to this page).
+    advance(5);
     login(55);
     open(v2(10001), v2(10000, 100));
     const size_t events = analytics_->events().size();
@@ -330,6 +332,8 @@ TEST_F(TaskPageTest, SharingCreditsOnlyAPostTheServiceConfirmed) {
   for (const Case& c : {Case{"posted", 200, true, 1010}, Case{"not available", 0, false, 10},
                         Case{"cancelled", -2, false, 10}}) {
     SCOPED_TRACE(c.name);
+    // The last case's words have been read (they would follow to this page).
+    advance(5);
     login(55);
     open(v2(10001), v2(10000, 10));
     share_->clearCalls();

@@ -10,9 +10,11 @@
 #include <limits>
 
 #include "fakes/FakeFamilyService.h"
+#include "family/FamilyGroups.h"
 #include "family/MVFamilyIdentity.h"
 #include "family/screens/SessionViewController.h"
 #include "family/screens/TeamCardViewController.h"
+#include "store/MVDataManager.h"
 #include "store/WriteFailure.h"
 #include "support/FolderFaults.h"
 #include "support/TempDir.h"
@@ -145,7 +147,8 @@ TEST_F(ChatScreenTest, AfterLeavingTheGroupNothingIsSent) {
   input.pressReturn();
   settle();
   EXPECT_EQ(shownToasts(), std::vector<std::string>{"您已经不在该群组，不能继续发送消息"});
-  EXPECT_EQ(chat_->textInput()->text(), "");
+  // What was typed stays where it was typed.
+  EXPECT_EQ(chat_->textInput()->text(), "anyone?");
   EXPECT_EQ(rows(), 0);
   // Voice is blocked alike.
   chat_->sendMediaMessage(MVMessage::voiceMessageWithPath("/nowhere.amr", "x"));
@@ -426,6 +429,161 @@ TEST_F(ChatScreenTest, TheChatOfAGroupThatNoLongerHoldsTheUserSaysSoAndSendsNoth
     ann->logout(nullptr);
     if (HasFatalFailure()) return;
   }
+}
+
+// Copy 2 of the same account leaves a family group (the messaging service
+// still takes the group's messages), and copy 1 has read its groups since:
+// the group is gone from its list. On every road to the group's chat in copy
+// 1 a message typed there goes nowhere: the chat says that the user is no
+// longer in the group, the field keeps the text, the store keeps nothing and
+// the other member receives nothing.
+TEST_F(ChatScreenTest, AGroupLeftFromAnotherCopyGetsNoMessageOnAnyRoad) {
+  enum class Road { OpenBeforeTheLeave, Reopened, AfterARestart, FromTheSessionsList };
+  struct Row {
+    const char* name;
+    Road road;
+  };
+  const Row rows[] = {
+      {"the chat open since before the leave", Road::OpenBeforeTheLeave},
+      {"the chat opened again", Road::Reopened},
+      {"after a restart, the groups not read yet", Road::AfterARestart},
+      {"from the sessions list", Road::FromTheSessionsList},
+  };
+  const std::string notHeld = "您已不在这个家庭群组中";
+  fakes::FakeFamilyService service(server_);
+  auto groups = [] { return MVIMDataManager::sharedManager()->groups(); };
+  // The family tab's read of the user's groups.
+  auto readGroups = [&] {
+    std::optional<bool> listed;
+    familygroups::refresh([&listed](bool ok, const std::shared_ptr<MVIMDataManager::GroupList>&) { listed = ok; });
+    ASSERT_TRUE(waitFor([&] { return listed.has_value(); }));
+    ASSERT_TRUE(*listed);
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto demo = service.createGroup("Family " + std::to_string(++n), "ann", "Ann");
+    const int64_t memberId = service.addMember(demo.id, 8, "me", "Me");
+    logInUser(8)->_member_id = memberId;
+    platform::UserDefaults::standard().setObject("member_id", Json(std::to_string(memberId)));
+    readGroups();
+    ASSERT_TRUE(familygroups::withImToken(groups(), demo.imToken));
+    // A message of Ann's in the group's chat, kept.
+    auto kept = MVMessage::textMessageWithText("hello from Ann");
+    kept->_from = "ann";
+    kept->_to = demo.imToken;
+    kept->_isGroup = true;
+    kept->_timestamp = now();
+    kept->_messageId = "kept-" + std::to_string(n);
+    kept->_messageState = 2;
+    ASSERT_TRUE(MVIMDataManager::sharedManager()->saveInMessage(kept));
+
+    auto openChat = [&] {
+      auto session = MVIMDataManager::sharedManager()->loadIMSession(demo.imToken);
+      ASSERT_TRUE(session);
+      chat_ = ui::make<ChatViewController>();
+      chat_->setSession(session);
+      chat_->setGroupInfo(familygroups::withImToken(groups(), demo.imToken));
+      nav_->push(chat_, false);
+      settle();
+    };
+    show(ui::make<ui::ViewController>());
+    if (row.road == Road::OpenBeforeTheLeave) {
+      const size_t reads = answers("quarrent/loadFamiliesByUserId");
+      openChat();
+      ASSERT_TRUE(waitFor([&] { return answers("quarrent/loadFamiliesByUserId") > reads; }));
+      EXPECT_TRUE(toastsShown().empty()) << "the user is still in the group";
+    }
+    // Copy 2 leaves; copy 1 reads its groups again.
+    service.removeMember(demo.id, memberId);
+    readGroups();
+    ASSERT_FALSE(familygroups::withImToken(groups(), demo.imToken));
+    if (row.road == Road::AfterARestart) {
+      restartMessagingAndStore();
+      MVIMDataManager::sharedManager()->setGroups(nullptr);
+      show(ui::make<ui::ViewController>());
+    }
+    // Ann and the user in the group's messaging group: the messaging service
+    // would take the message.
+    auto ann = messaging_->makeClient();
+    auto annPeer = std::make_shared<Peer>();
+    ann->setDelegate(annPeer);
+    ann->login(platform::im::LoginInfo{"ann", 1, std::string(project::kMessagingAppKey),
+                                       std::string(project::kMessagingAppToken)},
+               nullptr);
+    ann->joinGroup(demo.imToken, "", nullptr);
+    std::optional<int32_t> joined;
+    MVYuntxIMHelper::sharedInstance()->joinGroup(demo.imToken, [&joined](int32_t c) { joined = c; });
+    ASSERT_TRUE(loop().runUntil([&] { return joined.has_value(); }, 10000));
+
+    if (row.road == Road::Reopened || row.road == Road::AfterARestart) openChat();
+    if (row.road == Road::FromTheSessionsList) {
+      auto list = std::dynamic_pointer_cast<SessionViewController>(ui::Storyboard::make("SessionViewController"));
+      ASSERT_TRUE(list);
+      nav_->push(list, false);
+      settle();
+      const auto& sessions = list->sessionList();
+      const auto at = std::find_if(sessions.begin(), sessions.end(),
+                                   [&](const auto& s) { return s && s->_sessionId == demo.imToken; });
+      ASSERT_NE(at, sessions.end()) << "the chat is not listed";
+      const int index = static_cast<int>(at - sessions.begin());
+      ASSERT_TRUE(tap(*list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(index, 0))));
+      settle();
+      chat_ = std::dynamic_pointer_cast<ChatViewController>(nav_->topViewController());
+      ASSERT_TRUE(chat_);
+    }
+    std::vector<std::string> said;
+    auto look = [&] {
+      for (const auto& words : toastsShown())
+        if (std::find(said.begin(), said.end(), words) == said.end()) said.push_back(words);
+    };
+    look();
+    auto& input = *chat_->textInput()->internalTextView();
+    typeText(input, "after leave");
+    input.pressReturn();
+    waitFor([&] {
+      look();
+      return chat_->isLeave();
+    });
+    for (int i = 0; i < 20; ++i) {
+      look();
+      advance(0.5);
+    }
+    EXPECT_TRUE(chat_->isLeave());
+    EXPECT_NE(std::find(said.begin(), said.end(), notHeld), said.end()) << "not said";
+    EXPECT_EQ(chat_->textInput()->text(), "after leave") << "the typed text was lost";
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"hello from Ann"}) << "shown as sent";
+    EXPECT_EQ(storedTexts(demo.imToken), std::vector<std::string>{"hello from Ann"}) << "kept as sent";
+    // The messaging service has done all it was given: Ann got nothing.
+    ASSERT_TRUE(messaging_->waitIdle());
+    settle();
+    EXPECT_TRUE(annPeer->received().empty()) << "sent to a group that no longer holds the user";
+
+    chat_.reset();
+    window().setRootViewController(nullptr);
+    nav_.reset();
+    settle();
+    ann->logout(nullptr);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The group of a hub is no family group the list names: its chat sends as
+// before, with nothing said, when the family groups list lacks it.
+TEST_F(ChatScreenTest, AHubsGroupChatSendsWithoutTheFamilyList) {
+  annOnline();
+  openChat();
+  auto hub = MVDataManager::sharedManager()->saveMVManagerRemote(cachedGroup());
+  ASSERT_TRUE(hub);
+  MVIMDataManager::sharedManager()->setGroups(std::make_shared<MVIMDataManager::GroupList>());
+  auto& input = *chat_->textInput()->internalTextView();
+  typeText(input, "to the hub");
+  input.pressReturn();
+  ASSERT_TRUE(waitFor([&] { return annPeer_->received().size() == 1u; })) << "Ann got nothing";
+  EXPECT_FALSE(chat_->isLeave());
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"to the hub"});
+  EXPECT_TRUE(shownToasts().empty());
+  EXPECT_TRUE(MVDataManager::sharedManager()->removeMVManager(hub));
 }
 
 TEST_F(ChatScreenTest, DeletingTheLastMessagesKeepsTheListInView) {

@@ -35,6 +35,7 @@
 #include "support/ShippedDatabases.h"
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/ProgressHUD.h"
+#include "ui/kit/ToastTurns.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/testing/AppHarness.h"
 
@@ -162,9 +163,14 @@ class SocketTaskScreenTest : public ui::test::AppHarness {
 
   static constexpr int64_t kToastWaitMs = 10'000;
 
+  // The toasts `view` shows; for the view of a screen that has closed, the
+  // screen's in front, where its words follow the user.
   std::vector<std::string> toastTexts(ui::View& view) {
+    ui::View* where = &view;
+    if (!view.window())
+      if (ui::View* front = ui::toast_turns::frontHost()) where = front;
     std::vector<std::string> out;
-    for (const auto& hud : ui::ProgressHUD::allHUDsForView(&view))
+    for (const auto& hud : ui::ProgressHUD::allHUDsForView(where))
       if (hud->mode() == ui::ProgressHUD::Mode::Text && !hud->isHiding()) out.push_back(hud->detailsLabelText());
     return out;
   }

@@ -272,6 +272,9 @@ TEST_F(TimerEditorSocketTest, AChangeFromAnotherPhoneMadeWhileTheEditorIsOpenSta
       ASSERT_EQ(idsOnTheSocket(), std::vector<int32_t>{kKept}) << "the other phone's delete";
       nav_->dismissViewController(false);
       settle();
+      // The other phone's words are its own: they have gone before this
+      // phone acts (in this one window they would follow to its screen).
+      advance(3);
     } else {
       TaskList more;
       if (row.other == Other::AddsATimer) more = {kept, edited, task(kAdded, 1, 7200, 1302, 1)};
