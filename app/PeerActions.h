@@ -56,8 +56,10 @@ enum class PeerAction {
   BoxSetUp,
   // The socket again, joined later.
   SocketRepeat,
+  // The home hub again: a task's switch in the timer list.
+  HubTimerSwitch,
 };
-inline constexpr PeerAction kLastPeerAction = PeerAction::SocketRepeat;
+inline constexpr PeerAction kLastPeerAction = PeerAction::HubTimerSwitch;
 inline constexpr std::size_t kPeerActionCount = static_cast<std::size_t>(kLastPeerAction) + 1;
 
 // How the page meets an answer that comes after it gave up on it.
@@ -118,7 +120,15 @@ struct PeerActionRow {
   NotHeld notHeld;
 };
 
-enum class Said { Succeeded, Failed, MadeLate, NotHeld };
+// What the page says of a change: Failed for one that could not go out or
+// that the peer refused; Unanswered for one that went out and got no answer
+// (the peer may still make it: its late outcome, MadeLate, follows once,
+// where the user is).
+enum class Said { Succeeded, Failed, Unanswered, MadeLate, NotHeld };
+
+// The words of every change of `peer` that went out and got no answer, in
+// the current language; empty for a peer whose answers cannot come late.
+std::string unansweredWords(Peer peer);
 
 // The row of `action`; a value that is no member answers a row with an
 // empty name.
@@ -134,7 +144,10 @@ inline std::array<PeerAction, kPeerActionCount> allPeerActions() {
 // The words of `action` for `outcome` in the current language; empty where
 // the page says nothing.
 inline std::string said(PeerAction action, Said outcome) {
-  const Words& words = peerAction(action).words;
+  const PeerActionRow& row = peerAction(action);
+  // One wording per peer: an action whose answer can come late says it.
+  if (outcome == Said::Unanswered) return row.late == LateAnswer::ReadAndSaid ? unansweredWords(row.peer) : std::string();
+  const Words& words = row.words;
   const char* key = outcome == Said::Succeeded ? words.succeeded
                     : outcome == Said::Failed  ? words.failed
                     : outcome == Said::NotHeld ? words.notHeld
@@ -330,6 +343,18 @@ inline const PeerActionRow& peerAction(PeerAction action) {
           L::ReadAndSaid, N::NotAsked};
       return row;
     }
+    case A::HubTimerSwitch: {
+      static const PeerActionRow row{
+          action, P::Hub, "hub timer switch",
+          {"the task, switched, to the hub over the messaging service",
+           "the hub's own reply to the order after its time-out; the timer list then asks the hub for its list",
+           "the switch as sent", "the switch as sent, after the order's time-out",
+           "the timer list as the hub lists it, where the user is"},
+          // Taken, the switch says it.
+          {nullptr, textKey("设置定时任务失败！"), textKey("管家稍后完成了定时任务设置"), nullptr}, L::ReadAndSaid,
+          N::NotAsked};
+      return row;
+    }
     case A::BoxSetUp: {
       // The box replies on the set-up's own connection, which the time-out
       // closes: a reply that comes later finds no one to read it.
@@ -344,6 +369,26 @@ inline const PeerActionRow& peerAction(PeerAction action) {
   static const PeerActionRow none{action, Peer::Socket, "", {"", "", "", "", ""}, {nullptr, nullptr, nullptr, nullptr},
                                   LateAnswer::NeverLate, NotHeld::NotAsked};
   return none;
+}
+
+inline std::string unansweredWords(Peer peer) {
+  using platform::textKey;
+  const char* key = nullptr;
+  switch (peer) {
+    case Peer::Socket:
+      key = textKey("插座没有应答，可能稍后仍会完成更改");
+      break;
+    case Peer::Family:
+      key = textKey("家庭服务没有应答，可能稍后仍会完成更改");
+      break;
+    case Peer::Hub:
+      key = textKey("管家没有应答，可能稍后仍会完成更改");
+      break;
+    case Peer::Box:
+      // The box's reply cannot come late (its row's onLate).
+      break;
+  }
+  return key ? platform::localized(key) : std::string();
 }
 #pragma GCC diagnostic pop
 

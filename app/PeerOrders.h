@@ -8,7 +8,8 @@
 //
 // A newer order of the same key replaces the older one (the peer is read for
 // the newer alone); a newer order the peer confirmed ends it (drop). Deleting
-// a peer, or leaving a group, ends every order of it (endSubject).
+// a peer, or leaving a group, ends every order of it (endSubject), whatever
+// their ids.
 //
 // While an order is held, the peer is read (the order's check) kCheckSeconds
 // after it failed and every kCheckSeconds after a read that got no answer,
@@ -45,7 +46,11 @@ using peer_actions::PeerAction;
 
 struct Key {
   PeerAction action;
-  std::string subject;  // the group or the socket the order changes
+  std::string subject;  // the group, the socket or the hub the order changes
+  // The order's own id, where the peer answers each order under one (the
+  // hub's command id): such orders are held side by side. Empty where a
+  // newer order of the action and subject replaces the older.
+  std::string id = {};
   Peer peer() const { return peer_actions::peerAction(action).peer; }
   auto operator<=>(const Key&) const = default;
 };

@@ -29,6 +29,14 @@ bool carries(int32_t code, int32_t accepted, const std::optional<Json>& data, Js
   return data && data->type() == kind;
 }
 
+// What a request that got no usable reply came to: refused by the service
+// (a reply it would not give) or never sent (no connection), or sent and
+// not answered (the service may still act on it).
+int32_t codeOf(const V2Failure& failure) {
+  if (!failure.transport || *failure.transport == platform::HttpError::Connect) return MVFamilyClient::kFailed;
+  return MVFamilyClient::kUnanswered;
+}
+
 }  // namespace
 
 MVFamilyClient& MVFamilyClient::sharedClient() {
@@ -71,8 +79,8 @@ void MVFamilyClient::post(const V2Client& http, const std::string& path, const J
         platform::NotificationCenter::defaultCenter().post(kHeardNotification);
         (*shared)(reply->errcode(), reply->data());
       },
-      [shared](const V2Failure&) {
-        if (*shared) (*shared)(kFailed, std::nullopt);
+      [shared](const V2Failure& failure) {
+        if (*shared) (*shared)(codeOf(failure), std::nullopt);
       });
 }
 

@@ -30,7 +30,16 @@
 class MVFamilyClient {
  public:
   static constexpr int32_t kSuccess = 10000;
+  // The service refused (its own code, or a reply it would not give), or
+  // the request could not go out (no connection to the service), or
+  // something it needs failed before it (the messaging group, the picture's
+  // upload).
   static constexpr int32_t kFailed = 10001;
+  // No reply: the request went out and no answer came (a time-out, the
+  // connection closed); the service may still do what it asked.
+  static constexpr int32_t kUnanswered = -2;
+  // A read that tells nothing of what the service holds.
+  static bool unheard(int32_t code) { return code == kFailed || code == kUnanswered; }
   static constexpr int32_t kGroupSignedUp = 12000;
   static constexpr int32_t kAccountSignedUp = 12011;
   static constexpr int32_t kInvalidCode = 12012;

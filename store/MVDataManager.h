@@ -450,7 +450,11 @@ class MVDataManager : public MVRecordLookup {
   // The hub of the group, added to the stored hubs; none when it could not
   // be written (lastWriteFault() says why).
   [[nodiscard]] Ptr<MVManager> saveMVManagerRemote(const Ptr<MVFamilyGroupInfo>& group);
+  // Takes the hub out of the stored hubs; once it is out, posts
+  // kMVManagerRemovedNotification (the object: its group id, int64_t), so
+  // that nothing more is followed or said about it.
   [[nodiscard]] bool removeMVManager(const Ptr<MVManager>& hub);
+  static constexpr const char* kMVManagerRemovedNotification = "MVManagerRemoved";
   // Replaces the stored entry of the hub's group by the hub (stored as not
   // connected); without such an entry nothing changes.
   [[nodiscard]] bool updateMVManager(const Ptr<MVManager>& hub);

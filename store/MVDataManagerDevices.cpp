@@ -244,7 +244,10 @@ bool MVDataManager::removeMVManager(const Ptr<MVManager>& hub) {
   for (const auto& entry : list) {
     if (entry != dict) kept.push_back(entry);
   }
-  return kept.size() == list.size() || storeSetting(kManagerList, kept);
+  if (kept.size() == list.size()) return true;
+  if (!storeSetting(kManagerList, kept)) return false;
+  platform::NotificationCenter::defaultCenter().post(kMVManagerRemovedNotification, hub->_groupId);
+  return true;
 }
 
 bool MVDataManager::updateMVManager(const Ptr<MVManager>& hub) {

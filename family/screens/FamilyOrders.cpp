@@ -83,12 +83,12 @@ void holdChange(PeerAction action, const std::shared_ptr<MVFamilyGroupInfo>& gro
   const auto imToken = group->_im_token;
   std::weak_ptr<MVFamilyGroupInfo> shown = group;
   peer_orders::Order order;
-  order.unanswered = code == MVFamilyClient::kFailed;
+  order.unanswered = code == MVFamilyClient::kUnanswered;
   order.check = [familyId, action, typed](std::function<void(Found)> found) {
     MVFamilyClient::sharedClient().loadGroup(
         familyId, [found = std::move(found), action, typed](int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& read) {
           if (code == MVFamilyClient::kNoSuchGroup || code == MVFamilyClient::kNotAMember) return found(Found::Gone);
-          if (code == MVFamilyClient::kFailed) return found(Found::Unheard);
+          if (MVFamilyClient::unheard(code)) return found(Found::Unheard);
           if (code != MVFamilyClient::kSuccess || !read) return found(Found::NotMade);
           const auto mine = read->member(MVFamilyIdentity::current().memberId);
           if (!mine) return found(Found::Gone);
@@ -142,7 +142,7 @@ void holdJoin(int64_t familyId) {
   order.check = [familyId, joined](std::function<void(Found)> found) {
     MVFamilyClient::sharedClient().loadGroup(
         familyId, [found = std::move(found), joined](int32_t code, const std::shared_ptr<MVFamilyGroupInfo>& group) {
-          if (code == MVFamilyClient::kFailed) return found(Found::Unheard);
+          if (MVFamilyClient::unheard(code)) return found(Found::Unheard);
           if (code != MVFamilyClient::kSuccess || !group || !group->member(MVFamilyIdentity::current().memberId))
             return found(Found::NotMade);
           *joined = group;
@@ -171,8 +171,8 @@ void answeredAfterLeaving(PeerAction action, const std::shared_ptr<MVFamilyGroup
     return ui::showToastInFront(peer_actions::said(action, peer_actions::Said::Succeeded),
                                 peer_orders::Ledger::kSaidSeconds);
   }
-  ui::showToastInFront(peer_actions::said(action, peer_actions::Said::Failed), peer_orders::Ledger::kSaidSeconds);
-  if (code == MVFamilyClient::kFailed) holdChange(action, group, std::move(typed), code);
+  ui::showToastInFront(failedWords(action, code), peer_orders::Ledger::kSaidSeconds);
+  if (code == MVFamilyClient::kUnanswered) holdChange(action, group, std::move(typed), code);
 }
 
 void confirmed(PeerAction action, int64_t familyId) { peer_orders::Ledger::shared().drop(key(action, familyId)); }
@@ -190,6 +190,11 @@ void membershipGone(const std::shared_ptr<MVFamilyGroupInfo>& group) {
   std::erase_if(*group->_members, [&me](const std::shared_ptr<MVFamilyMemberInfo>& m) {
     return m && ((me.imToken && m->_im_token == me.imToken) || (me.memberId != 0 && m->_member_id == me.memberId));
   });
+}
+
+std::string failedWords(PeerAction action, int32_t code) {
+  return peer_actions::said(action, code == MVFamilyClient::kUnanswered ? peer_actions::Said::Unanswered
+                                                                        : peer_actions::Said::Failed);
 }
 
 std::string notHeldWords() {

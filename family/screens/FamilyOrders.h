@@ -41,7 +41,7 @@ peer_orders::Key key(peer_actions::PeerAction action, int64_t familyId);
 
 // `action` (FamilyGroupCard, FamilyGroupNote or FamilyPortrait) sent as
 // `typed` (the portrait: its address) and not confirmed by the service,
-// which answered `code` (MVFamilyClient::kFailed: nothing).
+// which answered `code` (MVFamilyClient::kUnanswered: nothing).
 void holdChange(peer_actions::PeerAction action, const std::shared_ptr<MVFamilyGroupInfo>& group, std::string typed,
                 int32_t code);
 // A leave of `group` that got no answer: followed until the service lists
@@ -65,6 +65,10 @@ void groupEnded(int64_t familyId);
 // group goes from the cached list, and the user's member record from the
 // group record (a card opened on it then shows the group left).
 void membershipGone(const std::shared_ptr<MVFamilyGroupInfo>& group);
+// The words of `action` that did not succeed with `code`: a change that
+// went out and got no answer is not said to fail (the service may still
+// make it; its late outcome follows); one refused or never sent is.
+std::string failedWords(peer_actions::PeerAction action, int32_t code);
 // The words of every family action for a group that no longer holds the
 // user ("您已不在这个家庭群组中").
 std::string notHeldWords();

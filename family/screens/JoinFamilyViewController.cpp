@@ -220,11 +220,10 @@ void JoinFamilyViewController::join(const std::shared_ptr<MVFamilyGroupBriefInfo
         // side, and setting it up again did not make it known.
         const bool unknownAccount = joined == MVFamilyClient::kNoSuchGroup || joined == MVFamilyClient::kNotAMember;
         using peer_actions::PeerAction;
-        using peer_actions::Said;
         me->toast(unknownAccount ? platform::localized("家庭服务已不认识您的账号，请重新登录后再加入")
-                                 : peer_actions::said(PeerAction::FamilyJoin, Said::Failed));
+                                 : familyorders::failedWords(PeerAction::FamilyJoin, joined));
         // No answer: the service may still take it.
-        if (joined == MVFamilyClient::kFailed) {
+        if (joined == MVFamilyClient::kUnanswered) {
           me->unanswered_ = familyId;
           familyorders::holdJoin(familyId);
         }

@@ -413,7 +413,7 @@ std::function<void()> TeamCardViewController::failedThenReadBack(PeerAction acti
   return [weak, action, held = std::move(held), code, sent] {
     auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
     if (!card) return;
-    card->toast(said(action, Said::Failed));
+    card->toast(familyorders::failedWords(action, code));
     // Unless the user sent another change since, the run follows this one
     // until the service is heard from, the card open or not.
     if (!sent || *sent == card->changesSent_) familyorders::holdChange(action, card->group_, held, code);
@@ -484,9 +484,9 @@ void TeamCardViewController::leaveTeamAction() {
       self->refused(PeerAction::FamilyLeave, code, [weak, group, code] {
         auto card = std::dynamic_pointer_cast<TeamCardViewController>(weak.lock());
         if (!card) return;
-        card->toast(said(PeerAction::FamilyLeave, Said::Failed));
+        card->toast(familyorders::failedWords(PeerAction::FamilyLeave, code));
         // No answer: the service may still take it, and the run follows it.
-        if (code == MVFamilyClient::kFailed) familyorders::holdLeave(group);
+        if (code == MVFamilyClient::kUnanswered) familyorders::holdLeave(group);
       });
     });
   });

@@ -2,7 +2,9 @@
 #include "hub/screens/AddTimerRemoteViewController.h"
 
 #include <algorithm>
+#include <any>
 #include <map>
+#include <string>
 
 #include "app/PeerActions.h"
 #include "app/PeerOrders.h"
@@ -11,6 +13,7 @@
 #include "hub/TimerTaskTime.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Strings.h"
 #include "socket/screens/SelectRemoteViewController.h"
 #include "socket/screens/SocketAirChoice.h"
@@ -236,22 +239,25 @@ void AddTimerRemoteViewController::saveTimeAction() {
   const bool adding = !editTimerRemote_;
   std::weak_ptr<ui::ViewController> weak = weakSelf();
   auto owner = manager_ ? manager_->_owner : std::nullopt;
-  auto callback = [weak, adding](int32_t code, const std::shared_ptr<MVMessage>& sent) {
+  const int64_t hubGroupId = manager_ ? manager_->_groupId : 0;
+  auto callback = [weak, adding, hubGroupId](int32_t code, const std::shared_ptr<MVMessage>& sent) {
     auto self = std::dynamic_pointer_cast<AddTimerRemoteViewController>(weak.lock());
     if (!self) return;
     if (code != 0) return self->toast(platform::localized("网络请求失败！"));
     if (sent != self->orderMessage_) return;
     ui::ProgressHUD::showHUDAddedTo(self->view().get(), true);
     const auto id = commandIdOf(sent);
-    platform::mainQueue().after(kReplyTimeoutMs, [weak, id, adding] {
+    platform::mainQueue().after(kReplyTimeoutMs, [weak, id, adding, hubGroupId] {
       auto me = std::dynamic_pointer_cast<AddTimerRemoteViewController>(weak.lock());
       // Only this order's own time-out reports, while it is unanswered.
       if (!me || me->receive_ || commandIdOf(me->orderMessage_) != id) return;
       ui::ProgressHUD::hideAllHUDsForView(me->view().get(), true);
-      me->toast(peer_actions::said(adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit, Said::Failed));
-      // The hub may still do it: its reply, when it comes, is said as late
-      // by whichever timer page is open then, or on the screen in front.
-      if (id) awaitLateTimerReply(*id, adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit);
+      const PeerAction action = adding ? PeerAction::HubTimerAdd : PeerAction::HubTimerEdit;
+      // Sent, not answered: the hub may still do it. Its reply, when it
+      // comes, is said as late by whichever timer page is open then, or on
+      // the screen in front.
+      me->toast(peer_actions::said(action, Said::Unanswered));
+      if (id) awaitLateTimerReply(hubGroupId, *id, action);
     });
   };
   auto helper = MVYuntxIMHelper::sharedInstance();
@@ -292,36 +298,48 @@ void AddTimerRemoteViewController::onIMReceiveMessage(const std::shared_ptr<MVMe
 
 namespace {
 
-// The ledger's key of the hub's timer orders (an add and a change alike: the
-// newer order replaces the older).
-const peer_orders::Key& timerOrderKey() {
-  static const peer_orders::Key key{PeerAction::HubTimerAdd, "timers"};
-  return key;
-}
-
-// The timer order whose wait for the hub's reply ran out, and its number in
-// the ledger: it is awaited while the ledger holds that number.
+// The timer orders whose wait for the hub's reply ran out, by command id,
+// with their keys and numbers in the ledger: each is awaited while the
+// ledger holds it.
 struct QuietTimerOrder {
-  std::string commandId;
-  PeerAction action = PeerAction::HubTimerAdd;
+  peer_orders::Key key;
   uint64_t order = 0;
 };
 
-QuietTimerOrder& quietTimerOrder() {
-  static QuietTimerOrder quiet;
+std::map<std::string, QuietTimerOrder>& quietTimerOrders() {
+  static std::map<std::string, QuietTimerOrder> quiet;
   return quiet;
+}
+
+std::string hubSubject(int64_t groupId) { return std::to_string(groupId); }
+
+// A hub taken out of the stored hubs: its orders end, and nothing more is
+// said about them. Set again at each order: the notification centre may have
+// been made anew.
+void listenForHubsGone() {
+  static const int owner = 0;
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.removeObserver(&owner, MVDataManager::kMVManagerRemovedNotification);
+  center.addObserver(&owner, MVDataManager::kMVManagerRemovedNotification, [](const platform::Notification& n) {
+    if (const auto* groupId = std::any_cast<int64_t>(&n.object))
+      peer_orders::Ledger::shared().endSubject(peer_actions::Peer::Hub, hubSubject(*groupId));
+  });
 }
 
 }  // namespace
 
-void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& commandId, PeerAction action) {
+void AddTimerRemoteViewController::awaitLateTimerReply(int64_t hubGroupId, const std::string& commandId,
+                                                       PeerAction action) {
   // Held whatever page is open, until the hub's reply to it comes (live or
-  // as an offline message) or a newer order of its kind replaces it. It
-  // listens on the messaging service's watcher and holds nothing.
+  // as an offline message) or the hub is deleted; each order under its own
+  // command id, beside the hub's other orders. It listens on the messaging
+  // service's watcher and holds nothing.
+  listenForHubsGone();
+  peer_orders::Key key{action, hubSubject(hubGroupId), commandId};
   peer_orders::Order order;
-  order.end = [] {};
-  const uint64_t held = peer_orders::Ledger::shared().hold(timerOrderKey(), std::move(order));
-  quietTimerOrder() = QuietTimerOrder{commandId, action, held};
+  order.end = [commandId] { quietTimerOrders().erase(commandId); };
+  const uint64_t held = peer_orders::Ledger::shared().hold(key, std::move(order));
+  quietTimerOrders()[commandId] = QuietTimerOrder{std::move(key), held};
   // Seen after the page that is the messaging delegate, if any, took it.
   MVYuntxIMHelper::sharedInstance()->setReceivedWatcher([](const std::shared_ptr<MVMessage>& message) {
     const auto id = commandIdOf(message);
@@ -332,11 +350,15 @@ void AddTimerRemoteViewController::awaitLateTimerReply(const std::string& comman
 }
 
 std::optional<peer_actions::PeerAction> AddTimerRemoteViewController::takeLateTimerReply(const std::string& commandId) {
-  const QuietTimerOrder& quiet = quietTimerOrder();
+  auto& quiet = quietTimerOrders();
+  const auto it = quiet.find(commandId);
+  if (it == quiet.end()) return std::nullopt;
+  const QuietTimerOrder order = it->second;
+  quiet.erase(it);
   auto& ledger = peer_orders::Ledger::shared();
-  if (quiet.commandId != commandId || !ledger.holds(timerOrderKey(), quiet.order)) return std::nullopt;
-  ledger.settle(timerOrderKey(), quiet.order);
-  return quiet.action;
+  if (!ledger.holds(order.key, order.order)) return std::nullopt;
+  ledger.settle(order.key, order.order);
+  return order.key.action;
 }
 
 void AddTimerRemoteViewController::toast(const std::string& text) { ui::showToast(text, view().get(), kToastSeconds); }

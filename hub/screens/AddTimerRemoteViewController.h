@@ -51,12 +51,13 @@ class AddTimerRemoteViewController : public ui::ViewController {
   void saveTimeAction();
   void removeTimerRemote();
   void onIMReceiveMessage(const std::shared_ptr<MVMessage>& message);
-  // A timer order whose wait for the hub's reply ran out: a reply that
-  // still comes for it is the hub saying it did it after all. The open
-  // timer page or list says it (the list reads the hub again first); with
-  // neither open, it is said on the screen in front, whatever the user went
-  // on to.
-  static void awaitLateTimerReply(const std::string& commandId, peer_actions::PeerAction action);
+  // A timer order to the hub of the group `hubGroupId` whose wait for the
+  // hub's reply ran out: a reply that still comes for it is the hub saying
+  // it did it after all. The open timer page or list says it (the list reads
+  // the hub again first); with neither open, it is said on the screen in
+  // front, whatever the user went on to. Each order is awaited under its own
+  // command id; the hub's deletion ends them all.
+  static void awaitLateTimerReply(int64_t hubGroupId, const std::string& commandId, peer_actions::PeerAction action);
   // A reply to a timer order that had timed out (the order is then no
   // longer awaited): the action it finished. Nothing for any other reply,
   // or a second one.

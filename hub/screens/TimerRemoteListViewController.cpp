@@ -237,10 +237,16 @@ void TimerRemoteListViewController::timerTaskInfraredSwitchChanged(bool on, ui::
           taskSwitch->setHidden(true);
           if (auto* parent = taskSwitch->superview()) parent->addSubview(cycling);
         }
-        self->armTimeout(commandIdOf(sent).value_or(""), [weak] {
+        const auto id = commandIdOf(sent);
+        self->armTimeout(id.value_or(""), [weak, id] {
           auto me = std::dynamic_pointer_cast<TimerRemoteListViewController>(weak.lock());
           if (!me) return;
-          me->toast(platform::localized("设置定时任务失败！"));
+          // Sent, not answered: the hub may still switch it. Its reply, when
+          // it comes, is said as late where the user is.
+          me->toast(peer_actions::said(peer_actions::PeerAction::HubTimerSwitch, peer_actions::Said::Unanswered));
+          if (id)
+            AddTimerRemoteViewController::awaitLateTimerReply(me->manager_ ? me->manager_->_groupId : 0, *id,
+                                                              peer_actions::PeerAction::HubTimerSwitch);
           me->endCycling();
           me->tableView_->reloadData();
           if (std::exchange(me->readAfterSwitch_, false)) me->sendListOrder();

@@ -89,7 +89,7 @@ peer_orders::Key orderKey(const std::string& token, peer_actions::PeerAction act
 
 std::string failedWords(peer_actions::PeerAction action, int32_t code) {
   if (code == MVWiFiSocketOutletResponseUtil::kUnanswered)
-    return platform::localized(platform::textKey("插座没有应答，可能稍后仍会完成更改"));
+    return peer_actions::said(action, peer_actions::Said::Unanswered);
   if (code == MVWiFiSocketOutletResponseUtil::kUnansweredLocal)
     return platform::localized(platform::textKey("插座没有应答，可能已经完成了更改"));
   return peer_actions::said(action, peer_actions::Said::Failed);

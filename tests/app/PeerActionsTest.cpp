@@ -92,4 +92,34 @@ TEST(PeerActionsTest, ALateAnswerHasWordsOfItsOwn) {
   }
 }
 
+// A change that went out and got no answer is said one way for each peer
+// (the peer may still make it), whatever the action: never in the words of
+// a success, a failure, a late answer or a group left; and for no action
+// whose answer cannot come late.
+TEST(PeerActionsTest, AChangeWithoutAnAnswerIsSaidOneWayForEachPeer) {
+  using peer_actions::Said;
+  std::set<std::string> others;
+  for (PeerAction action : peer_actions::allPeerActions())
+    for (Said outcome : {Said::Succeeded, Said::Failed, Said::MadeLate, Said::NotHeld})
+      others.insert(peer_actions::said(action, outcome));
+  std::map<peer_actions::Peer, std::string> byPeer;
+  for (PeerAction action : peer_actions::allPeerActions()) {
+    const auto& row = peer_actions::peerAction(action);
+    SCOPED_TRACE(row.name);
+    const std::string words = peer_actions::said(action, Said::Unanswered);
+    if (row.late == LateAnswer::NeverLate) {
+      EXPECT_EQ(words, "") << "no late answer follows";
+      continue;
+    }
+    EXPECT_NE(words, "");
+    EXPECT_EQ(others.count(words), 0u) << words << " is also said for another outcome";
+    auto [it, fresh] = byPeer.emplace(row.peer, words);
+    EXPECT_EQ(it->second, words) << "two wordings for one peer";
+  }
+  std::set<std::string> distinct;
+  for (const auto& [peer, words] : byPeer) distinct.insert(words);
+  EXPECT_EQ(distinct.size(), byPeer.size()) << "one wording names two peers";
+  EXPECT_EQ(byPeer.size(), 3u) << "the socket, the family service and the hub";
+}
+
 }  // namespace

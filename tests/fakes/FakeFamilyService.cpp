@@ -55,11 +55,16 @@ std::optional<ScriptedReply> FakeFamilyService::answer(const RecordedRequest& re
     std::lock_guard<std::mutex> lock(mutex_);
     if ((outage_ == Outage::PauseAt || outage_ == Outage::StopAt) && (outageOp_.empty() || op == outageOp_))
       outage_ = outage_ == Outage::PauseAt ? Outage::Paused : Outage::Stopped;
-    if (outage_ == Outage::Paused || outage_ == Outage::Stopped) {
-      if (outage_ == Outage::Paused) waiting_.emplace_back(op, params);
-      // No answer the client can read: its time-out, without the wait.
-      return ScriptedReply::raw(503, "no answer");
+    if (outage_ == Outage::Paused) {
+      waiting_.emplace_back(op, params);
+      // The request went in and no answer comes out: the connection ends
+      // mid-reply, standing for the client's time-out without the wait.
+      ScriptedReply dropped = ScriptedReply::raw(200, "{", "application/json");
+      dropped.abortMidway = true;
+      return dropped;
     }
+    // Stopped: nothing takes the request; no answer the client can read.
+    if (outage_ == Outage::Stopped) return ScriptedReply::raw(503, "no answer");
   }
   Json body = reply(op, params);
   if (body.is_null()) return std::nullopt;

@@ -56,9 +56,10 @@ class FakeFamilyService {
 
   // From the first request of `op` on (any request when empty), the
   // service is paused, as a process stopped by SIGSTOP: the requests that
-  // arrive wait, unapplied, and their clients get no answer they can read
-  // (at once, standing for the client's time-out). Resumed, it applies them
-  // in order, late; their answers reach no one.
+  // arrive wait, unapplied, and their clients get no answer at all (the
+  // connection ends mid-reply at once, standing for the client's
+  // time-out). Resumed, it applies them in order, late; their answers reach
+  // no one.
   void pauseAt(std::string op = {});
   void resume();
   // From the first request of `op` on (any when empty), the service is

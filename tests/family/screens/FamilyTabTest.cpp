@@ -726,8 +726,9 @@ TEST_F(FamilyTabTest, AChangeTheServiceTookAfterTheCardWasLeftIsSaidOnTheTab) {
         field.setText("");
         typeText(field, i == 1 ? typed : "older " + typed);
         ASSERT_TRUE(tap(button));
-        ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); })) << "the failure was not said";
-        EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{peer_actions::said(row.action, Said::Failed)});
+        ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); })) << "nothing was said";
+        // Sent and not answered: not said to fail.
+        EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{peer_actions::said(row.action, Said::Unanswered)});
         advance(3);
       }
       // Back to the tab: the card goes.
@@ -814,6 +815,7 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
       case PeerAction::HubMemo:
       case PeerAction::HubTimerAdd:
       case PeerAction::HubTimerEdit:
+      case PeerAction::HubTimerSwitch:
       case PeerAction::BoxSetUp:
         return Road::Elsewhere;
     }
@@ -884,8 +886,11 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
         ASSERT_TRUE(tap(*join->submitButton()));
         page = join;
       }
-      ASSERT_TRUE(waitFor([&] { return !toasts(*page->view()).empty(); })) << "the failure was not said";
-      EXPECT_EQ(toasts(*page->view()), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+      ASSERT_TRUE(waitFor([&] { return !toasts(*page->view()).empty(); })) << "nothing was said";
+      // Paused, the service took the request and gave no answer: it may
+      // still make the change. Stopped, nothing took it: it failed.
+      EXPECT_EQ(toasts(*page->view()),
+                std::vector<std::string>{peer_actions::said(action, paused ? Said::Unanswered : Said::Failed)});
       const double sinceFailure = 3;
       advance(sinceFailure);
 
@@ -896,10 +901,16 @@ TEST_F(FamilyTabTest, EveryFamilyActionEndsOnWhatTheServiceHoldsAndSaysWhatItDid
       EXPECT_EQ(took, paused) << "what the service did";
       // The page reads the service again a while later: the clock goes to
       // that read and no further, or an answer that comes while it moves
-      // would have its words gone before they are looked at.
+      // would have its words gone before they are looked at. A join or a
+      // leave the stopped service refused is over: nothing is read for it.
+      const bool readsAgain = paused || road == Road::Card || road == Road::Note;
       const size_t requests = server_.requestCount();
       advance(peer_orders::Ledger::kCheckSeconds - sinceFailure);
-      ASSERT_TRUE(waitForRequests(requests + 1)) << "the service was not read again";
+      if (readsAgain) {
+        ASSERT_TRUE(waitForRequests(requests + 1)) << "the service was not read again";
+      } else {
+        settle();
+      }
       // What is said on the page it ends on, or on its stack.
       const auto said = [&] {
         auto texts = toasts(*nav_->topViewController()->view());

@@ -1054,7 +1054,11 @@ TEST_F(TeamCardTest, LeavingFromTheHubsChatClosesTheCardOnceTheServiceAgreed) {
       EXPECT_EQ(posts("quarrent/quitFamily"), before + 1);
     } else {
       ASSERT_TRUE(waitFor([&] { return !toasts(*card->view()).empty(); }));
-      EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{"退出家庭失败"});
+      // Refused, the leave failed; sent without an answer, the service may
+      // still make it.
+      EXPECT_EQ(toasts(*card->view()), std::vector<std::string>{row.answer == Answer::No
+                                                                    ? "退出家庭失败"
+                                                                    : "家庭服务没有应答，可能稍后仍会完成更改"});
       EXPECT_EQ(nav_->topViewController(), card);
       EXPECT_FALSE(card->isLeave());
       EXPECT_EQ(MVIMDataManager::sharedManager()->groups()->size(), 1u);

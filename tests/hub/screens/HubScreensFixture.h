@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/PeerOrders.h"
 #include "app/screens/ShellScreens.h"
 #include "family/MVIMDataManager.h"
 #include "family/MVYuntxIMHelper.h"
@@ -45,6 +46,7 @@ class HubScreensTest : public ui::test::AppHarness {
 
   void SetUp() override {
     platform::setCurrentClock(loop().clock());
+    peer_orders::Ledger::shared().resetForTesting();
     for (const char* name : {"iquendar", "tv"}) ASSERT_TRUE(testing_support::copyShippedDatabase(name, documents()));
     MVDataManager::resetForTesting();
     MVIMDataManager::resetForTesting();
@@ -69,6 +71,8 @@ class HubScreensTest : public ui::test::AppHarness {
     window().setRootViewController(nullptr);
     nav_.reset();
     pump();
+    // The orders a test left waiting go with it.
+    peer_orders::Ledger::shared().resetForTesting();
     platform::MessagingDevice::shared().resetForTesting();
     MVYuntxIMHelper::resetForTesting();
     hub_.reset();

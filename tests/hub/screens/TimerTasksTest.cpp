@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "HubScreensFixture.h"
+#include "app/PeerOrders.h"
+#include "family/MVFamilyGroupInfo.h"
 #include "hub/TimerTaskTime.h"
 #include "hub/screens/AddTimerRemoteViewController.h"
 #include "hub/screens/TimerRemoteListViewController.h"
@@ -420,13 +422,14 @@ TEST_F(AddTimerTest, AChangeKeepsTheTasksOwnSignalAndAnOldAnswerIsIgnored) {
   EXPECT_EQ(order.taskObj()["list"][0]["desc"], Json("电视 电源"));
   EXPECT_TRUE(addToasts().empty()) << "an answer to another order";
   advance(20);
-  EXPECT_EQ(addToasts(), std::vector<std::string>{"修改定时红外遥控任务失败！"});
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"管家没有应答，可能稍后仍会完成更改"});
 }
 
 // Every hub timer action against a hub that goes quiet after the order left,
 // paused (it holds the order unanswered) or stopped (logged out: the
 // messaging service keeps the order for it), and comes back: the page that
-// sent it says the failure at the order's time-out; the hub's reply that
+// sent it says at the order's time-out that the hub did not answer and may
+// still do it; the hub's reply that
 // then comes is said as its late answer where the user is (still on the
 // timer page, back on the list, or gone on from the hub's pages), and the
 // list ends on what the hub holds. The timer page the user left is never
@@ -445,6 +448,9 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
       case PeerAction::HubTimerAdd:
       case PeerAction::HubTimerEdit:
         return true;
+      // Sent from the list: EachUnansweredOrderIsFollowedUnderItsOwnIdUntilItsHubGoes
+      // holds its row.
+      case PeerAction::HubTimerSwitch:
       // A memo order has no reply at all: MemosTest holds its row.
       case PeerAction::HubMemo:
       // Other peers' actions.
@@ -517,7 +523,7 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
         ASSERT_TRUE(tap(*add_->saveBtn()));
         pump();
         advance(21);
-        EXPECT_EQ(addToasts(), std::vector<std::string>{peer_actions::said(action, Said::Failed)});
+        EXPECT_EQ(addToasts(), std::vector<std::string>{peer_actions::said(action, Said::Unanswered)});
         advance(3);
         if (!onPage) {
           nav_->pop(false);
@@ -575,6 +581,105 @@ TEST_F(AddTimerTest, AnOrderTheHubAnswersLateEndsOnTheHubsList) {
   EXPECT_EQ(ran, 12) << "the hub's timer actions, six ways each";
 }
 
+// Orders the hub left unanswered past their time-out (from the timer page
+// or the list's switch) are each followed under their own command id: two
+// of them, answered late, are both said, once each, on the screen in front;
+// a hub deleted while its order waits has nothing more said about it.
+TEST_F(AddTimerTest, EachUnansweredOrderIsFollowedUnderItsOwnIdUntilItsHubGoes) {
+  using peer_actions::PeerAction;
+  using peer_actions::Said;
+  auto store = MVDataManager::sharedManager();
+  auto group = std::make_shared<MVFamilyGroupInfo>();
+  group->_id = 31;
+  group->_owner = kHubOwner;
+  group->_name = "客厅";
+  group->_type = 1;
+  const auto hub = store->saveMVManagerRemote(group);
+  ASSERT_TRUE(hub);
+  store->setCurRemote(hub);
+  auto remote = downloadRemote("r1", "电视");
+  auto key = volumeUpKey();
+  struct Row {
+    const char* name;
+    std::vector<PeerAction> orders;
+    bool hubDeleted;
+  };
+  const Row rows[] = {
+      {"an add, then a change, both answered late", {PeerAction::HubTimerAdd, PeerAction::HubTimerEdit}, false},
+      {"two adds, both answered late", {PeerAction::HubTimerAdd, PeerAction::HubTimerAdd}, false},
+      {"a switch on the list, then a change, both answered late",
+       {PeerAction::HubTimerSwitch, PeerAction::HubTimerEdit},
+       false},
+      {"the hub deleted while its order waits", {PeerAction::HubTimerAdd}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    hub_->setSilent(false);
+    hub_->setTasks(Json::array({taskObject("a", 1, 900, 1, "电视 电源")}));
+    openList();
+    ASSERT_EQ(list_->timeRemotes().size(), 1u);
+    const size_t ordersBefore = hub_->orderCount();
+    hub_->setSilent(true);
+    for (PeerAction action : row.orders) {
+      if (action == PeerAction::HubTimerSwitch) {
+        ASSERT_TRUE(cell(0));
+        ASSERT_TRUE(tap(*cell(0)->taskSwitch()));
+        pump();
+        advance(21);
+        EXPECT_EQ(listToasts(), std::vector<std::string>{peer_actions::said(action, Said::Unanswered)});
+        advance(3);
+        continue;
+      }
+      const bool adding = action == PeerAction::HubTimerAdd;
+      list_->openAddPage(adding ? nullptr : list_->timeRemotes().at(0));
+      pump();
+      add_ = std::dynamic_pointer_cast<AddTimerRemoteViewController>(nav_->topViewController());
+      ASSERT_TRUE(add_);
+      add_->setInfraredTime(local(7, 30));
+      if (adding) add_->didSelectRemote(remote, key);
+      pump();
+      ASSERT_TRUE(tap(*add_->saveBtn()));
+      pump();
+      advance(21);
+      EXPECT_EQ(addToasts(), std::vector<std::string>{peer_actions::said(action, Said::Unanswered)});
+      advance(3);
+      nav_->pop(false);
+      pump();
+    }
+    EXPECT_EQ(peer_orders::Ledger::shared().held(peer_actions::Peer::Hub), row.orders.size());
+    // Gone on: another screen in front, the hub's pages closed.
+    const auto elsewhere = ui::make<ui::ViewController>();
+    show(elsewhere);
+    list_.reset();
+    add_.reset();
+    pump();
+    if (row.hubDeleted) {
+      ASSERT_TRUE(store->removeMVManager(hub));
+      EXPECT_EQ(peer_orders::Ledger::shared().held(peer_actions::Peer::Hub), 0u) << "the deleted hub's orders";
+    }
+    // The hub answers every order it held, in turn, and then again.
+    hub_->setSilent(false);
+    const auto orders = hub_->orders();
+    ASSERT_GT(orders.size(), ordersBefore + row.orders.size() - 1) << "the orders did not reach the hub";
+    std::vector<std::string> said;
+    for (int round = 0; round < 2; ++round) {
+      for (size_t i = ordersBefore; i < orders.size(); ++i) {
+        hub_->answer(orders[i]);
+        pump();
+        for (const auto& words : toasts(*elsewhere->view())) said.push_back(words);
+        // The words go before the next answer: each is counted once.
+        for (int second = 0; second < 30 && !toasts(*elsewhere->view()).empty(); ++second) advance(1);
+      }
+    }
+    std::vector<std::string> late;
+    if (!row.hubDeleted)
+      for (PeerAction action : row.orders) late.push_back(peer_actions::said(action, Said::MadeLate));
+    EXPECT_EQ(said, late);
+    EXPECT_EQ(peer_orders::Ledger::shared().held(peer_actions::Peer::Hub), 0u);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // The hub's late answer to an add order while a switch on the list still
 // waits: the switch keeps its own order (its row stops cycling at its
 // answer), and the list is read after it, then said.
@@ -595,7 +700,7 @@ TEST_F(AddTimerTest, ALateAnswerWhileASwitchWaitsReadsTheListAfterTheSwitch) {
   ASSERT_TRUE(tap(*add_->saveBtn()));
   pump();
   advance(21);
-  EXPECT_EQ(addToasts(), std::vector<std::string>{"添加定时红外遥控任务失败！"});
+  EXPECT_EQ(addToasts(), std::vector<std::string>{"管家没有应答，可能稍后仍会完成更改"});
   advance(3);
   nav_->pop(false);
   pump();

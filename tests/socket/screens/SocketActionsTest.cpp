@@ -362,6 +362,7 @@ std::optional<ActionRun> SocketActionsTest::open(PeerAction action) {
     case PeerAction::HubMemo:
     case PeerAction::HubTimerAdd:
     case PeerAction::HubTimerEdit:
+    case PeerAction::HubTimerSwitch:
     case PeerAction::BoxSetUp:
       return std::nullopt;
   }

@@ -416,6 +416,7 @@ bool onThePanel(peer_actions::PeerAction action) {
     case PeerAction::HubMemo:
     case PeerAction::HubTimerAdd:
     case PeerAction::HubTimerEdit:
+    case PeerAction::HubTimerSwitch:
     case PeerAction::BoxSetUp:
       return false;
   }

@@ -138,6 +138,7 @@ TEST_F(CatalogueTest, ABoxThatAnswersTooLateStaysFailedUntilItIsOpenedAgain) {
       case PeerAction::HubMemo:
       case PeerAction::HubTimerAdd:
       case PeerAction::HubTimerEdit:
+      case PeerAction::HubTimerSwitch:
         return false;
     }
     return false;
