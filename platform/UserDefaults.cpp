@@ -338,6 +338,19 @@ bool isEdit(const Json& edit) {
   return edit.begin().key() == "list" || edit.begin().key() == "dict";
 }
 
+// Whether `edit` only takes things away (items removed, members unset, down
+// into nested edits): laid where there is nothing, it makes nothing.
+bool onlyTakesAway(const Json& edit) {
+  if (!isEdit(edit)) return true;
+  for (const Json& op : edit.begin().value()) {
+    if (!op.is_array() || op.empty() || !op[0].is_string()) continue;
+    if (op[0] == "remove" || op[0] == "unset") continue;
+    if (op[0] == "edit" && op.size() == 3 && onlyTakesAway(op[2])) continue;
+    return false;
+  }
+  return true;
+}
+
 // `value` with `edit` laid over it. Operations of a shape not written by
 // editOf are skipped: one of them never puts anything in a member's place
 // (a nested edit of another shape leaves the member as the file holds it).
@@ -368,6 +381,7 @@ void applyEdit(Json& value, const Json& edit) {
       if (op[0] == "set" && op.size() == 3) value[key] = op[2];
       else if (op[0] == "unset" && op.size() == 2) value.erase(key);
       else if (op[0] == "edit" && op.size() == 3 && isEdit(op[2])) {
+        if (!value.contains(key) && onlyTakesAway(op[2])) continue;
         Json member = value.contains(key) ? value[key] : Json();
         applyEdit(member, op[2]);
         value[key] = std::move(member);
@@ -380,6 +394,7 @@ void replay(Json& values, const UserDefaults::Changes& changes) {
   for (const auto& change : changes) {
     if (change.edit) {
       if (!isEdit(change.value)) continue;
+      if (!values.contains(change.key) && onlyTakesAway(change.value)) continue;
       Json value = values.contains(change.key) ? values[change.key] : Json();
       applyEdit(value, change.value);
       values[change.key] = std::move(value);

@@ -209,7 +209,7 @@ TEST_F(AccessoryManagerTest, AFoundAccessoryConnectsFromItsButtonOrItsRowDuringT
 
 TEST_F(AccessoryManagerTest, ConnectingAFoundAndARememberedAccessory) {
   rememberNames({"Hall", "Bedroom"});
-  defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")})));
   open();
   EXPECT_FALSE(screen_->tableView()->tableHeaderView());
   EXPECT_EQ(states(), (std::vector<int64_t>{0, 0}));
@@ -264,7 +264,7 @@ TEST_F(AccessoryManagerTest, DownloadRefusalsAndCandidates) {
     const char* toast;
   };
   // Held already: the TV. The other candidates are offered, minus none.
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   tapAdd();
@@ -289,7 +289,7 @@ TEST_F(AccessoryManagerTest, DownloadRefusalsAndCandidates) {
   int loc = 1;
   for (const char* id : {"tv-1", "box-1", "air-1", "air-learned", "uei-1"})
     all.push_back(entry(devId(), id, std::to_string(loc++)));
-  defaults().setObject("StandardRemoteList", all);
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", all));
   screen_->updateStandardRemote();
   settle();
   tapAdd();
@@ -319,7 +319,7 @@ TEST_F(AccessoryManagerTest, AFreeLocationDownloadsAtOnce) {
 TEST_F(AccessoryManagerTest, ALocationInUseOffersTheLocations) {
   openConnected();
   addRemote("tv-2", 1);
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   tapAdd();
@@ -362,9 +362,9 @@ TEST_F(AccessoryManagerTest, AnAirConditionerWhoseLocationIsTaken) {
     SCOPED_TRACE(row.what);
     TearDown();
     SetUp();
-    defaults().removeObjectForKey("StandardRemoteList");
+    EXPECT_TRUE(defaults().removeObjectForKey("StandardRemoteList"));
     openConnected();
-    defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "air-old", "3")}));
+    EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "air-old", "3")})));
     tapAdd();
     pick(name("air-1"));
     auto sheet = frontActionSheet();
@@ -419,8 +419,8 @@ TEST_F(AccessoryManagerTest, AnAirConditionerWithoutAnImageSaysWhyItWasNotAdded)
 TEST_F(AccessoryManagerTest, DeletingARemote) {
   openConnected();
   // The same remote in two locations, and an entry whose remote is gone.
-  defaults().setObject("StandardRemoteList",
-                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList",
+                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   EXPECT_EQ(remoteRows(), (std::vector<std::string>{name("tv-1"), name("tv-1")}));
@@ -437,8 +437,8 @@ TEST_F(AccessoryManagerTest, DeletingARemote) {
   TearDown();
   SetUp();
   openConnected();
-  defaults().setObject("StandardRemoteList",
-                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList",
+                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   ASSERT_TRUE(deleteRow(*screen_->tableView(), ui::IndexPath::forRow(2, section)));
@@ -601,7 +601,7 @@ TEST_F(AccessoryManagerTest, TheRowsAndButtonsReadWholeInEveryLanguage) {
     SetUp();
     ASSERT_TRUE(platform::setLanguage(code));
     rememberNames({"Bedroom", "Hall"});
-    defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")}));
+    EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")})));
     connectDirectly("Bedroom");
     open();
     ASSERT_EQ(states(), (std::vector<int64_t>{2, 0}));

@@ -205,7 +205,7 @@ TEST_F(EmitterListTest, AccessoryNotFoundOrBluetoothUnusable) {
 
 TEST_F(EmitterListTest, NamesGivenBeforeAndTheConnectedAccessory) {
   addPindle(" Bedroom", "ID-BEDROOM");
-  defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-BEDROOM", "Study"}});
+  EXPECT_TRUE(defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-BEDROOM", "Study"}}));
   rememberNames({"Study"});
   open();
   // Found as " Bedroom", matched under its given name.

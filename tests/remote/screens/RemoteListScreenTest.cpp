@@ -336,14 +336,14 @@ TEST_F(RemoteListTest, TheDeviceLineNamesTheCurrentEmitter) {
        [](RemoteListTest& t) {
          t.connectPindle();
          auto& defaults = platform::UserDefaults::standard();
-         defaults.setDictionary("ScanDeviceName", Json{{"6F1C3A52-0B7D-5E94-8A21-3C4D5E6F7A8B", "Kitchen"}});
+         EXPECT_TRUE(defaults.setDictionary("ScanDeviceName", Json{{"6F1C3A52-0B7D-5E94-8A21-3C4D5E6F7A8B", "Kitchen"}}));
        },
        "Current Device:Kitchen"},
       {"accessory without one", [](RemoteListTest& t) { t.connectPindle(); }, "Current Device:Bedroom"},
       {"accessory with a malformed list of names",
        [](RemoteListTest& t) {
          t.connectPindle();
-         platform::UserDefaults::standard().setObject("ScanDeviceName", Json::array({"Kitchen"}));
+         EXPECT_TRUE(platform::UserDefaults::standard().setObject("ScanDeviceName", Json::array({"Kitchen"})));
        },
        "Current Device:Bedroom"},
       {"smart socket",
@@ -363,7 +363,7 @@ TEST_F(RemoteListTest, TheDeviceLineNamesTheCurrentEmitter) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    platform::UserDefaults::standard().removeObjectForKey("ScanDeviceName");
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey("ScanDeviceName"));
     c.arrange(*this);
     open();
     EXPECT_EQ(line(), c.expected);
