@@ -21,6 +21,8 @@
 #include "emitters/screens/StandardRemoteViewController.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
+#include "store/WriteFailure.h"
+#include "support/FolderFaults.h"
 #include "support/ReportingChild.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ProgressHUD.h"
@@ -451,6 +453,54 @@ TEST_F(AccessoryManagerTest, DeletingARemote) {
   // The entry of the gone remote still holds its location.
   EXPECT_TRUE(emitters::StandardRemoteList::isLocationInUse(devId(), 2));
 
+}
+
+// A download or a delete the accessory took while the data folder takes no
+// change: said where it was made, with the folder's reason; the window shows
+// what the list holds, and a restart finds the same list.
+TEST_F(AccessoryManagerTest, ADownloadOrADeleteTheFolderRefusesIsSaidAndShownAsStored) {
+  for (const auto& f : testing_support::storeFaultCases()) {
+    for (const bool download : {true, false}) {
+      SCOPED_TRACE(std::string(f.name) + (download ? ", a download" : ", a delete"));
+      TearDown();
+      SetUp();
+      openConnected();
+      const Json stored = Json::array({entry(devId(), "box-1", "2")});
+      ASSERT_TRUE(defaults().setObject("StandardRemoteList", stored));
+      screen_->updateStandardRemote();
+      settle();
+      const std::vector<std::string> before = remoteRows();
+      ASSERT_EQ(before, std::vector<std::string>{name("box-1")});
+      {
+        const testing_support::ScopedStoreFault fault(documents(), f.fault);
+        if (download) {
+          tapAdd();
+          pick(name("tv-1"));
+          for (int i = 0; i < 20 && screen_->importData(); ++i) advance(0.1);
+          EXPECT_TRUE(bedroom_->store().count(1)) << "the accessory took it";
+          EXPECT_EQ(shownToasts(), std::vector<std::string>{"Add remote failed"});
+        } else {
+          ASSERT_TRUE(deleteRow(*screen_->tableView(), ui::IndexPath::forRow(1, static_cast<int>(screen_->openSectionIndex()))));
+          for (int i = 0; i < 20 && shownToasts().empty(); ++i) advance(0.1);
+          EXPECT_EQ(shownToasts(), std::vector<std::string>{"Remove remote failed"});
+        }
+        auto hud = ui::ProgressHUD::HUDForView(screen_->view().get());
+        ASSERT_TRUE(hud);
+        EXPECT_EQ(hud->detailsLabelText(), storeWriteFaultText(f.said, {}));
+        EXPECT_FALSE(screen_->importData());
+        EXPECT_EQ(remoteRows(), before) << "not shown as done";
+        EXPECT_EQ(standardRemoteList(), stored);
+      }
+      // The folder takes changes again; another setting is written, and
+      // the next start reads the list the window showed.
+      EXPECT_TRUE(defaults().setInteger("Interval", 700));
+      platform::UserDefaults::resetForTesting(documents().string());
+      EXPECT_EQ(standardRemoteList(), stored);
+      screen_->updateStandardRemote();
+      settle();
+      EXPECT_EQ(remoteRows(), before);
+    }
+  }
 }
 
 TEST_F(AccessoryManagerTest, RenamingTheAccessory) {
