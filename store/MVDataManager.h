@@ -557,6 +557,9 @@ class MVDataManager : public MVRecordLookup {
   std::optional<std::vector<RemoteItem>> remoteList_;
   RemoteItem curRemote_;
   Ptr<MVUser> curUser_;
+  // A logout the settings refused: the session has ended for this run,
+  // though the settings (taken back) still say logged in.
+  bool loggedOutThisRun_ = false;
   Ptr<MVRoomConfig> providerConfig_;
   Ptr<MVRoomConfig> selectedConfig_;
 };

@@ -428,6 +428,7 @@ bool MVDataManager::login(const Ptr<MVUser>& user) {
                            {"email", user->_email.value_or(std::string())},
                            {"token", user->_token.value_or(std::string())}}))
     return false;
+  loggedOutThisRun_ = false;
   curUser_ = user;
   return true;
 }
@@ -435,12 +436,17 @@ bool MVDataManager::login(const Ptr<MVUser>& user) {
 bool MVDataManager::logout() {
   const bool kept =
       storeSettingValues({{"login", false}, {"member_id", nullptr}, {"user_id", nullptr}, {"im_token", nullptr}});
+  // Refused, the settings hold the login again; the session ends all the
+  // same for this run, and the caller says that the next start finds it.
+  loggedOutThisRun_ = !kept;
   curUser_.reset();
   if (auto current = device(); current && current->isConnected() && current->deviceType() == 4) current->close();
   return kept;
 }
 
-bool MVDataManager::isLogin() const { return platform::UserDefaults::standard().boolForKey("login"); }
+bool MVDataManager::isLogin() const {
+  return !loggedOutThisRun_ && platform::UserDefaults::standard().boolForKey("login");
+}
 
 MVDataManager::Ptr<MVUser> MVDataManager::curUser() {
   if (!curUser_) return nullptr;

@@ -502,9 +502,9 @@ TEST_F(LaunchTest, TheStartPromisesHeldChangesOnlyWhereTheFolderTakesThem) {
 }
 
 // The quit on a folder that takes nothing, while the settings cannot be
-// read, names only what the user changed: the application's own keys (the
-// remote last shown, notices shown, the intro) are no "Other settings", and
-// with no change of the user's there is no notice at all.
+// read: the application's own keys (the remote last shown, notices shown,
+// the intro) and the user's changes are each refused as they are made and
+// taken back, so the quit has no notice at all.
 TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
   namespace fs = std::filesystem;
   struct Row {
@@ -514,7 +514,8 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
   };
   const std::vector<Row> rows = {
       {"nothing of the user's", [](platform::UserDefaults&) {}, ""},
-      {"the volume", [](platform::UserDefaults& d) { EXPECT_TRUE(d.setInteger("Volume", 55)); }, "Volume"},
+      // Refused as it is made and taken back: nothing is left to lose.
+      {"the volume", [](platform::UserDefaults& d) { EXPECT_FALSE(d.setInteger("Volume", 55)); }, ""},
   };
   auto& defaults = platform::UserDefaults::standard();
   for (const Row& row : rows) {
@@ -545,9 +546,11 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
         notice->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
         settle();
       }
-      EXPECT_FALSE(defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true));
-      EXPECT_FALSE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::currentClock()->now()));
-      EXPECT_FALSE(defaults.setBool("hasShowLeadPageOnce", true));
+      // Each a change of what is held (one the same as held writes nothing).
+      const auto flip = [&defaults](const char* key) { return defaults.setBool(key, !defaults.boolForKey(key)); };
+      EXPECT_FALSE(flip(RemoteHomeViewController::kAutoOpenAddRemoteKey));
+      EXPECT_FALSE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::dateFromMilliseconds(1000)));
+      EXPECT_FALSE(flip("hasShowLeadPageOnce"));
       row.userChange(defaults);
       int quits = 0;
       const bool held = app().holdQuit([&quits] { ++quits; });
