@@ -283,6 +283,12 @@ TEST_F(DeviceListsTest, EachListChangeAnswersWhetherItWasStored) {
       {"addWifiSocket", [](MVDataManager& s) { return s.addWifiSocket(socket("NEW", "t-new")); }},
       {"removeWifiSocket", [](MVDataManager& s) { return s.removeWifiSocket(socket("AA", "t1")); }},
       {"removeWifiSocketDevice", [](MVDataManager& s) { return s.removeWifiSocketDevice(socket("AA", "t1")); }},
+      {"updateWifiSocketInBothLists",
+       [](MVDataManager& s) {
+         auto renamed = socket("AA", "t1");
+         renamed->_name = "Lamp";
+         return s.updateWifiSocketInBothLists(renamed);
+       }},
       {"removeMVManager", [](MVDataManager& s) { return s.removeMVManager(s.getMVManagerList().at(0)); }},
       {"updateMVManager",
        [](MVDataManager& s) {
@@ -317,7 +323,10 @@ TEST_F(DeviceListsTest, EachListChangeAnswersWhetherItWasStored) {
     const Json before = lists();
     {
       testing_support::ScopedFileSizeLimit full(1);  // no room for the settings
+      const uint64_t writes = defaults().filesWritten();
       EXPECT_FALSE(row.change(*store())) << "a change not stored answered as stored";
+      // Both socket lists too: a refusal cannot leave them disagreeing.
+      EXPECT_EQ(defaults().filesWritten(), writes + 1) << "one write, tried once";
     }
     EXPECT_EQ(lists(), before) << "the lists in memory are the stored ones";
     restart();
