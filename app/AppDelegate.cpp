@@ -589,12 +589,9 @@ void AppDelegate::handlePlugDeviceWithSelectedIndex(int index) {
         dongle->setWexoType(kind);
         dongle->setDeviceVolume(volume);
       }
-      if (!defaults().setValues({{"Volume", volume}, {"DeviceType", kind}})) {
-        // Said below, with the folder's reason.
-      }
       // In effect for this run either way; a choice the next start would not
       // find is said.
-      if (!store->storeSettings({"Volume", "DeviceType"}))
+      if (!store->storeSettingValues({{"Volume", volume}, {"DeviceType", kind}}))
         MVDataManager::showToast(store->lastWriteFaultText(), nullptr);
       // The dongle in use has its kind now: the screens that name it (by its
       // kind) look again.

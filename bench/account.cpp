@@ -18,6 +18,7 @@
 #include "platform/DeviceFacts.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/UserDefaults.h"
+#include "bench/Kept.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void BM_RandomBannerOfOneThousand(benchmark::State& state) {
   const Json stored = storedNotices(clock->now());
   for (auto _ : state) {
     state.PauseTiming();
-    platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, stored);
+    bench_support::kept(platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, stored), "notices");
     state.ResumeTiming();
     benchmark::DoNotOptimize(MVDoVavUtil::getRandomNoticeMessageOfType(5));
   }

@@ -109,7 +109,7 @@ void BM_LoopbackRoundTrip(benchmark::State& state) {
   bench_support::Documents documents("im-trip");
   auto loop = std::make_shared<platform::ManualRunLoop>();
   platform::setMainQueue(loop);
-  platform::UserDefaults::standard().setObject("im_token", Json("me"));
+  bench_support::kept(platform::UserDefaults::standard().setObject("im_token", Json("me")), "token");
   MVIMDataManager::resetForTesting();
   MVYuntxIMHelper::resetForTesting();
   auto service = platform::LoopbackMessagingService::create(platform::LoopbackMessagingService::Delivery::Worker,

@@ -164,22 +164,26 @@ void BM_BuildRemoteListOf50(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildRemoteListOf50)->Unit(benchmark::kMillisecond);
 
-// The settings of a user of some months (60 keys beside the changed one).
-void fillSettings(platform::UserDefaults& defaults) {
+// Settings of about `bytes` bytes in their file (2 KB: a user of some
+// months; 200 KB: one with long device lists), the changed key aside.
+void fillSettings(platform::UserDefaults& defaults, int64_t bytes = 2048) {
   Json values = Json::object();
-  for (int i = 0; i < 60; ++i) values["key-" + std::to_string(i)] = Json::array({i, "value " + std::to_string(i)});
+  for (int64_t i = 0; i * 56 < bytes; ++i) values["key-" + std::to_string(i)] = Json::array({i, "value " + std::to_string(i)});
   bench_support::kept(defaults.setValues(values), "settings");
 }
 
-// One setting changed: written before the setter returns.
+// One setting changed on a settings file of 2 KB and of 200 KB: written
+// (aside, flushed, renamed) before the setter returns.
 void BM_SettingChanged(benchmark::State& state) {
   Documents documents("settings");
   auto& defaults = platform::UserDefaults::standard();
-  fillSettings(defaults);
+  fillSettings(defaults, state.range(0));
+  state.counters["file_bytes"] =
+      static_cast<double>(std::filesystem::file_size(std::filesystem::path(defaults.filePath())));
   int64_t volume = 0;
   for (auto _ : state) bench_support::kept(defaults.setInteger("Volume", ++volume % 100), "setting");
 }
-BENCHMARK(BM_SettingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingChanged)->ArgName("bytes")->Arg(2048)->Arg(200 * 1024)->Unit(benchmark::kMicrosecond);
 
 // Twenty settings changed together: in one write (0), or each by its setter (1).
 void BM_TwentySettingsChanged(benchmark::State& state) {

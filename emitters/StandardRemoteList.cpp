@@ -33,7 +33,11 @@ std::string lower(std::string text) {
   return text;
 }
 
-void store(const Json& list) { platform::UserDefaults::standard().setObject(StandardRemoteList::kKey, list); }
+// The list written; refused, the data manager keeps why.
+bool store(const Json& list) {
+  if (auto manager = MVDataManager::sharedManager()) return manager->storeSetting(StandardRemoteList::kKey, list);
+  return platform::UserDefaults::standard().setObject(StandardRemoteList::kKey, list);
+}
 
 }  // namespace
 
@@ -72,7 +76,7 @@ std::optional<StandardRemoteEntry> StandardRemoteList::entryAt(const std::string
   return std::nullopt;
 }
 
-void StandardRemoteList::record(const std::string& devId, const std::string& remoteId, int64_t location) {
+bool StandardRemoteList::record(const std::string& devId, const std::string& remoteId, int64_t location) {
   Json list = stored();
   Json entry = Json::object();
   entry["standard_id"] = devId;
@@ -83,12 +87,11 @@ void StandardRemoteList::record(const std::string& devId, const std::string& rem
     auto existing = entryOf(list[i], i);
     if (existing && existing->standardId == devId && existing->mapId == mapId) {
       list[i] = entry;
-      store(list);
-      return;
+      return store(list);
     }
   }
   list.push_back(entry);
-  store(list);
+  return store(list);
 }
 
 std::optional<StandardRemoteEntry> StandardRemoteList::entryForRemote(const std::string& devId,
@@ -109,10 +112,9 @@ bool StandardRemoteList::remove(const StandardRemoteEntry& entry) {
   if (entry.index < list.size() && same(list[entry.index], entry.index)) at = entry.index;
   for (size_t i = 0; !at && i < list.size(); ++i)
     if (same(list[i], i)) at = i;
-  if (!at) return false;
+  if (!at) return true;
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
-  store(list);
-  return true;
+  return store(list);
 }
 
 std::vector<std::shared_ptr<MVRemote>> StandardRemoteList::remotesOf(const std::string& devId) {

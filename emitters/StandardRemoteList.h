@@ -7,8 +7,9 @@
 //
 // An entry that is not an object, or lacks one of the three members as text,
 // is skipped by every reader and left where it is in the stored array. The
-// list is written as it is changed (a refusal is said by the settings
-// store's refusal path).
+// list is written as it is changed; each change answers whether it is kept
+// (refused, the list stays as stored and the data manager's lastWriteFault()
+// says why), for the screen to show what the list holds.
 #pragma once
 
 #include <cstddef>
@@ -51,14 +52,15 @@ class StandardRemoteList {
   }
   // Records a download: the first entry with the same "standard_id" and
   // "map_id" (compared as text) is replaced in place, else the entry is
-  // appended.
-  static void record(const std::string& devId, const std::string& remoteId, int64_t location);
+  // appended. False when it could not be written: the list stays as stored.
+  [[nodiscard]] static bool record(const std::string& devId, const std::string& remoteId, int64_t location);
   // The first entry of accessory `devId` for the remote id, compared
   // ignoring case.
   static std::optional<StandardRemoteEntry> entryForRemote(const std::string& devId, const std::string& remoteId);
   // Removes `entry` when the stored array still holds it at its position,
-  // else the first equal entry; false when there is none.
-  static bool remove(const StandardRemoteEntry& entry);
+  // else the first equal entry (none: nothing to do). False when the change
+  // could not be written: the list stays as stored.
+  [[nodiscard]] static bool remove(const StandardRemoteEntry& entry);
   // The remotes accessory `devId` holds, in entry order, read through the
   // store; an entry whose remote is gone is skipped (and kept).
   static std::vector<std::shared_ptr<MVRemote>> remotesOf(const std::string& devId);

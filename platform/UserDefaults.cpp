@@ -338,6 +338,19 @@ bool isEdit(const Json& edit) {
   return edit.begin().key() == "list" || edit.begin().key() == "dict";
 }
 
+// Whether `edit` only takes things away (items removed, members unset, down
+// into nested edits): laid where there is nothing, it makes nothing.
+bool onlyTakesAway(const Json& edit) {
+  if (!isEdit(edit)) return true;
+  for (const Json& op : edit.begin().value()) {
+    if (!op.is_array() || op.empty() || !op[0].is_string()) continue;
+    if (op[0] == "remove" || op[0] == "unset") continue;
+    if (op[0] == "edit" && op.size() == 3 && onlyTakesAway(op[2])) continue;
+    return false;
+  }
+  return true;
+}
+
 // `value` with `edit` laid over it. Operations of a shape not written by
 // editOf are skipped: one of them never puts anything in a member's place
 // (a nested edit of another shape leaves the member as the file holds it).
@@ -368,6 +381,7 @@ void applyEdit(Json& value, const Json& edit) {
       if (op[0] == "set" && op.size() == 3) value[key] = op[2];
       else if (op[0] == "unset" && op.size() == 2) value.erase(key);
       else if (op[0] == "edit" && op.size() == 3 && isEdit(op[2])) {
+        if (!value.contains(key) && onlyTakesAway(op[2])) continue;
         Json member = value.contains(key) ? value[key] : Json();
         applyEdit(member, op[2]);
         value[key] = std::move(member);
@@ -380,6 +394,7 @@ void replay(Json& values, const UserDefaults::Changes& changes) {
   for (const auto& change : changes) {
     if (change.edit) {
       if (!isEdit(change.value)) continue;
+      if (!values.contains(change.key) && onlyTakesAway(change.value)) continue;
       Json value = values.contains(change.key) ? values[change.key] : Json();
       applyEdit(value, change.value);
       values[change.key] = std::move(value);
@@ -544,7 +559,13 @@ void UserDefaults::record(const std::string& key, const Json& value) {
     changes_.push_back({key, value, false});
     return;
   }
-  if (editDoesNothing(*edit)) return;
+  if (editDoesNothing(*edit)) {
+    // An empty stand-in removed: nothing to lay over the file's list or
+    // object, but the key answers nothing from now on (see objectForKey).
+    if (value.is_null() && std::none_of(changes_.begin(), changes_.end(), [&key](const Change& c) { return c.key == key; }))
+      changes_.push_back({key, Json(), false});
+    return;
+  }
   // Joined to the key's last change when that is an edit of the same kind.
   for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
     if (it->key != key) continue;
@@ -790,19 +811,59 @@ bool UserDefaults::answer(std::vector<std::string> keys, bool kept, int error, c
 }
 
 bool UserDefaults::store(const std::string& key, Json value) {
+  Json values = Json::object();
+  values[key] = std::move(value);
+  return change(values);
+}
+
+bool UserDefaults::change(const Json& values) {
   std::string setAside;
   bool kept = false;
   int error = 0;
+  std::vector<std::string> keys;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    record(key, value);
-    if (value.is_null()) values_.erase(key);
-    else values_[key] = std::move(value);
+    // What the change replaces, for taking it back when it is refused.
+    Before before{Json::object(), unread_ ? changes_ : Changes{}};
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      keys.push_back(it.key());
+      if (auto was = values_.find(it.key()); was != values_.end()) before.values[it.key()] = *was;
+      record(it.key(), it.value());
+      if (it.value().is_null()) values_.erase(it.key());
+      else values_[it.key()] = it.value();
+    }
     kept = keep(setAside);
     error = kept ? 0 : errno;
-    noteAnswer({key}, kept);
+    if (!kept) takeBack(keys, before);
+    noteAnswer(keys, kept);
   }
-  return answer({key}, kept, error, setAside);
+  return answer(std::move(keys), kept, error, setAside);
+}
+
+void UserDefaults::takeBack(const std::vector<std::string>& keys, const Before& before) {
+  if (unread_) {
+    // Nothing is known of the file: memory goes back to what it held, the
+    // held changes (kept in their own file) with it.
+    changes_ = before.changes;
+  } else {
+    // What the next start reads: the file, with the held changes not taken
+    // in yet laid over it. A file that cannot be read at this moment leaves
+    // each key as it was before the change.
+    const StoredFile stored = readSettingsFile(folder_);
+    if (stored.writable()) {
+      Json next = stored.value.value_or(Json::object());
+      if (heldOnDisk_ && !heldTaken_) replay(next, changesOf(readStoredFile(heldPath(), heldChanges).value));
+      for (const std::string& key : keys) {
+        if (auto it = next.find(key); it != next.end()) values_[key] = *it;
+        else values_.erase(key);
+      }
+      return;
+    }
+  }
+  for (const std::string& key : keys) {
+    if (auto it = before.values.find(key); it != before.values.end()) values_[key] = *it;
+    else values_.erase(key);
+  }
 }
 
 void UserDefaults::noteAnswer(const std::vector<std::string>& keys, bool kept) {
@@ -842,35 +903,7 @@ bool UserDefaults::removeObjectForKey(const std::string& key) { return store(key
 
 bool UserDefaults::setValues(const Json& values) {
   if (!values.is_object() || values.empty()) return true;
-  std::string setAside;
-  bool kept = false;
-  int error = 0;
-  std::vector<std::string> keys;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = values.begin(); it != values.end(); ++it) {
-      keys.push_back(it.key());
-      record(it.key(), it.value());
-      if (it.value().is_null()) values_.erase(it.key());
-      else values_[it.key()] = it.value();
-    }
-    kept = keep(setAside);
-    error = kept ? 0 : errno;
-    noteAnswer(keys, kept);
-  }
-  return answer(std::move(keys), kept, error, setAside);
-}
-
-void UserDefaults::takeBackFromFile(const std::vector<std::string>& keys) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (unread_) return;
-  const StoredFile stored = readSettingsFile(folder_);
-  if (!stored.writable()) return;
-  const Json onDisk = stored.value.value_or(Json::object());
-  for (const std::string& key : keys) {
-    if (auto it = onDisk.find(key); it != onDisk.end()) values_[key] = *it;
-    else values_.erase(key);
-  }
+  return change(values);
 }
 
 // ---------------------------------------------------------------- readers

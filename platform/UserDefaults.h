@@ -24,9 +24,12 @@ namespace platform {
 // folder is written, flushed and renamed over UserDefaults.json), by every
 // change before the setter returns: nothing changes in memory without the
 // write being made, and the setter answers whether the change is kept (the
-// next start reads it). A change that is not kept stays in memory for this
-// run, is said on standard error and is handed to the refusal observer, for
-// the caller to say it where it was made. A file that is not JSON or is not an
+// next start reads it). A change that is not kept is taken back before the
+// setter answers: each key it touched holds again what the next start reads
+// (while the file is unread, what it held before, the held changes with
+// it), so no later write carries it; it is said on standard error and handed
+// to the refusal observer, and the caller, who must read the answer, says it
+// where it was made. The write is tried once. A file that is not JSON or is not an
 // object is moved aside as UserDefaults.json.corrupt (or .corrupt.2 and on,
 // earlier copies kept), and the store starts empty. One that cannot be read
 // at the moment is left as it is: the store starts empty (isUnread() says so;
@@ -77,22 +80,23 @@ class UserDefaults {
   UserDefaults& operator=(const UserDefaults&) = delete;
 
   // Each setter writes its change before it returns and answers whether it
-  // is kept; a refusal also passes the refusal observer. Setting null
-  // removes the key.
-  bool setObject(const std::string& key, const Json& value);
-  bool setString(const std::string& key, const std::string& value);
-  bool setInteger(const std::string& key, int64_t value);
-  bool setDouble(const std::string& key, double value);
-  bool setBool(const std::string& key, bool value);
-  bool setData(const std::string& key, const Bytes& value);
-  bool setDate(const std::string& key, Date value);  // kept to the millisecond
+  // is kept; a refusal is taken back and passes the refusal observer.
+  // Setting null removes the key.
+  [[nodiscard]] bool setObject(const std::string& key, const Json& value);
+  [[nodiscard]] bool setString(const std::string& key, const std::string& value);
+  [[nodiscard]] bool setInteger(const std::string& key, int64_t value);
+  [[nodiscard]] bool setDouble(const std::string& key, double value);
+  [[nodiscard]] bool setBool(const std::string& key, bool value);
+  [[nodiscard]] bool setData(const std::string& key, const Bytes& value);
+  [[nodiscard]] bool setDate(const std::string& key, Date value);  // kept to the millisecond
   // A list (null stores an empty list); any other kind of value is ignored
   // (and answers true: nothing changed).
-  bool setArray(const std::string& key, const Json& value);
+  [[nodiscard]] bool setArray(const std::string& key, const Json& value);
   // An object (null stores an empty object); any other kind of value is ignored.
-  bool setDictionary(const std::string& key, const Json& value);
+  [[nodiscard]] bool setDictionary(const std::string& key, const Json& value);
   // Every member of `values` (an object) set, a null member removing its
-  // key, in one write: a burst of changes made together writes once.
+  // key, in one write: a burst of changes made together writes once, and
+  // is kept or taken back whole.
   [[nodiscard]] bool setValues(const Json& values);
 
   std::optional<Json> objectForKey(const std::string& key) const;
@@ -105,11 +109,7 @@ class UserDefaults {
   std::optional<Bytes> dataForKey(const std::string& key) const;
   std::optional<Date> dateForKey(const std::string& key) const;
 
-  bool removeObjectForKey(const std::string& key);
-  // The values of `keys` in memory taken back to what the file holds (a
-  // refused change undone, so that a screen shows what the next start
-  // shows). Writes nothing; nothing while the file is unread.
-  void takeBackFromFile(const std::vector<std::string>& keys);
+  [[nodiscard]] bool removeObjectForKey(const std::string& key);
 
   // A change the store could not keep: the settings' folder, the keys
   // changed, and the error of the write.
@@ -132,11 +132,11 @@ class UserDefaults {
   void setValuesWhileUnread(Json values);
   // Every key and value, in the stored form.
   Json dictionaryRepresentation() const;
-  // Writes the store to its file again (every setter has written already:
-  // this tries a refused change once more, and answers). False when the
-  // write failed or the file could not be read; the old file then stays
-  // whole and the values stay in memory (and the changes made while it
-  // cannot be read are written to the held changes' file).
+  // Writes the store to its file again (every setter has written already,
+  // and took back what was refused: a file that holds memory is not written
+  // again). False when the write failed or the file could not be read; the
+  // old file then stays whole (and the changes made while it cannot be read
+  // are written to the held changes' file).
   [[nodiscard]] bool synchronize();
   // A held changes' file met at the last read that was not laid over the
   // settings: damaged, or older than the settings file.
@@ -149,9 +149,8 @@ class UserDefaults {
   // The keys whose value in memory the next start would not read back: none
   // when everything changed reached the file or the held changes' file.
   std::vector<std::string> unsavedKeys() const;
-  // The keys of the changes refused since the last write that kept
-  // everything: the only keys unsavedKeys() may name while every change is
-  // written as it is made.
+  // The keys of the changes refused (and taken back) since the last write
+  // that kept everything.
   std::vector<std::string> refusedKeys() const;
   // How many times this store has written a file (the settings or the held
   // changes'), refused writes included; a write a file already held is not
@@ -180,6 +179,17 @@ class UserDefaults {
  private:
   void load();  // with mutex_ held
   bool store(const std::string& key, Json value);
+  // Every member of `values` set (null: removed) and written at once; the
+  // one path of every change.
+  bool change(const Json& values);
+  // What a change replaced: the keys' values before it (a key absent is
+  // not there) and, while the file is unread, the changes made before it.
+  struct Before {
+    Json values;
+    std::vector<Change> changes;
+  };
+  // With mutex_ held: a refused change of `keys` undone (see the setters).
+  void takeBack(const std::vector<std::string>& keys, const Before& before);
   // With mutex_ held: the write every change makes; whether it is kept
   // (written, or held while the file cannot be read).
   bool keep(std::string& setAside);

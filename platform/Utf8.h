@@ -10,7 +10,9 @@
 namespace mvstring {
 
 // The code points of UTF-8 `text`; a malformed or cut sequence reads as
-// U+FFFD for its first byte, and the reading goes on from the next.
+// U+FFFD for its first byte, and the reading goes on from the next. What
+// UTF-8 does not allow is malformed: an overlong form, a surrogate half,
+// a value past U+10FFFF.
 inline std::vector<char32_t> codePoints(std::string_view text) {
   std::vector<char32_t> out;
   for (size_t i = 0; i < text.size();) {
@@ -28,6 +30,9 @@ inline std::vector<char32_t> codePoints(std::string_view text) {
       valid = valid && (next & 0xC0) == 0x80;
       c = (c << 6) | (next & 0x3F);
     }
+    // The least value each length may carry; less is an overlong form.
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= kLeast[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
     out.push_back(valid ? c : 0xFFFD);
     i += valid ? length : 1;
   }

@@ -432,33 +432,18 @@ void MVDataManager::reportFault(StoreWriteFault fault, const std::string& folder
                                                       {"folder", std::any(folder)}});
 }
 
-bool MVDataManager::storeSettings(std::initializer_list<std::string_view> keys) {
-  return storeSettings(std::vector<std::string_view>(keys));
-}
-
-bool MVDataManager::storeSettings(const std::vector<std::string_view>& keys) {
+bool MVDataManager::storeSettingValues(const Json& values) {
   auto& defaults = platform::UserDefaults::standard();
-  if (defaults.synchronize()) return true;
+  if (defaults.setValues(values)) return true;
   const std::string folder = defaults.folder();
-  if (defaults.isUnread()) {
-    // A file not read yet takes the change at its replay, as the window said
-    // at the start: the change is held, not refused. Where the held changes
-    // cannot be written either (a full or read-only folder), the change is
-    // not kept: refused now, as it is made, with the folder's reason; the
-    // value stays for this run (nothing is known of what the file holds).
-    const std::vector<std::string> unsaved = defaults.unsavedKeys();
-    const bool held = keys.size() == 0 ? unsaved.empty()
-                                       : std::none_of(keys.begin(), keys.end(), [&unsaved](std::string_view key) {
-                                           return std::find(unsaved.begin(), unsaved.end(), key) != unsaved.end();
-                                         });
-    if (held) return true;
-    reportFault(storeWriteFaultOfFolder(folder), folder);
-    return false;
-  }
-  // What the screen shows next is what the file holds.
-  defaults.takeBackFromFile(std::vector<std::string>(keys.begin(), keys.end()));
   reportFault(storeWriteFaultOfFolder(folder), folder);
   return false;
+}
+
+bool MVDataManager::storeSetting(const char* key, const Json& value) {
+  Json values = Json::object();
+  values[key] = value;
+  return storeSettingValues(values);
 }
 
 bool MVDataManager::replaceRecord(const std::shared_ptr<MVSQLiteDatabase>& handle,

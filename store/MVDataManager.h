@@ -408,22 +408,17 @@ class MVDataManager : public MVRecordLookup {
   // Every room configuration of the bundle replaces the stored one of its
   // id, all in one transaction (see saveUserProviderConfig).
   [[nodiscard]] bool saveUserChannelConfig(const Ptr<MVRoomConfigSetting>& bundle);
-  // Writes the settings file. When it cannot be written the change is not
-  // kept: each of `keys` takes back the value the file holds, the fault is
-  // kept as lastWriteFault() and a full or read-only data folder is said in
-  // the window once in the run, as for the databases. A file not read yet
-  // holds the change for its replay over the file once read: true; where
-  // the held changes cannot be written either, the change is not kept:
-  // false with the folder's fault, the value staying for this run.
-  [[nodiscard]] bool storeSettings(std::initializer_list<std::string_view> keys);
-  [[nodiscard]] bool storeSettings(const std::vector<std::string_view>& keys);
-  // One value of the settings (a list of boxes, sockets, hubs or
-  // accessories) set and written; when it cannot be written it takes back
-  // the stored value (storeSettings).
-  [[nodiscard]] bool storeSetting(const char* key, const Json& value);
-  // The settings of `values` (an object) set and written in one write; when
-  // they cannot be written each takes back its stored value (storeSettings).
+  // The settings of `values` (an object; a null member removes its key) set
+  // and written in one write: the one call for settings changed together.
+  // Refused, the settings store has taken the change back (each key holds
+  // what the next start reads), the fault is kept as lastWriteFault() and a
+  // full or read-only data folder is said in the window once in the run,
+  // as for the databases; the caller says the refusal where it was made. A
+  // file not read yet holds the change for its replay over the file once
+  // read: true, unless the held changes cannot be written either.
   [[nodiscard]] bool storeSettingValues(const Json& values);
+  // One setting set and written (storeSettingValues); null removes it.
+  [[nodiscard]] bool storeSetting(const char* key, const Json& value);
 
   // ================================================================ device lists
   List<MVWiFiSocketOutlet> getLocalWiFiSocketList();
@@ -441,6 +436,9 @@ class MVDataManager : public MVRecordLookup {
   // none is said added.
   [[nodiscard]] bool addWifiSockets(const List<MVWiFiSocketOutlet>& sockets);
   [[nodiscard]] bool updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
+  // The socket changed in both of its stored lists, in one write (a refusal
+  // leaves both as they were).
+  [[nodiscard]] bool updateWifiSocketInBothLists(const Ptr<MVWiFiSocketOutlet>& socket);
   [[nodiscard]] bool removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket);
   [[nodiscard]] bool addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
   [[nodiscard]] bool updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket);
@@ -509,8 +507,15 @@ class MVDataManager : public MVRecordLookup {
   R withGuide(R fallback, const std::function<R(MVSQLiteDatabase&)>& read);
   std::optional<std::string> accountToken();
   std::optional<List<MVWiFiSocketOutlet>> socketsOf(const char* key);
-  [[nodiscard]] bool addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
-  [[nodiscard]] bool removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
+  // The account's stored lists under `key` with the socket first (its
+  // time stamped when `stampTime`), or without it; nothing without an
+  // account token, a socket token, or (taken out) the socket listed. Each
+  // change of the socket lists writes what these give in one write.
+  std::optional<Json> socketsWith(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime);
+  std::optional<Json> socketsWithout(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
+  // The socket put first in the sockets list (time stamped) and, when
+  // `asEmitter` or it is not there yet, in the emitters' list: one write.
+  [[nodiscard]] bool storeSocketInLists(const Ptr<MVWiFiSocketOutlet>& socket, bool asEmitter);
   // Whether the socket is in the account's list under `key`.
   bool listed(const char* key, const Ptr<MVWiFiSocketOutlet>& socket);
   // A free id for a new room configuration: one above the largest when
@@ -559,6 +564,9 @@ class MVDataManager : public MVRecordLookup {
   std::optional<std::vector<RemoteItem>> remoteList_;
   RemoteItem curRemote_;
   Ptr<MVUser> curUser_;
+  // A logout the settings refused: the session has ended for this run,
+  // though the settings (taken back) still say logged in.
+  bool loggedOutThisRun_ = false;
   Ptr<MVRoomConfig> providerConfig_;
   Ptr<MVRoomConfig> selectedConfig_;
 };

@@ -109,24 +109,24 @@ MVDataManager::List<MVWiFiSocketOutlet> MVDataManager::getLocalWiFiSocketDeviceL
   return localWiFiSocketDeviceList().value_or(List<MVWiFiSocketOutlet>{});
 }
 
-bool MVDataManager::addSocketTo(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime) {
+std::optional<Json> MVDataManager::socketsWith(const char* key, const Ptr<MVWiFiSocketOutlet>& socket, bool stampTime) {
   auto token = accountToken();
-  if (!token || !hasToken(socket)) return false;
+  if (!token || !hasToken(socket)) return std::nullopt;
   if (stampTime) socket->_createTime = nowSeconds();
-  return storeSetting(key, withSocketFirst(storedObject(key), *token, socket));
+  return withSocketFirst(storedObject(key), *token, socket);
 }
 
-bool MVDataManager::removeSocketFrom(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {
+std::optional<Json> MVDataManager::socketsWithout(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {
   auto token = accountToken();
-  if (!token || !socket) return false;
+  if (!token || !socket) return std::nullopt;
   Json all = storedObject(key);
   Json mine = all.contains(*token) && all[*token].is_array() ? all[*token] : Json::array();
   auto records = MVWiFiSocketOutlet::objectsWithDictionaryArray(mine);
   const size_t before = records.size();
   std::erase_if(records, [&socket](const auto& r) { return r && r->isEqual(socket); });
-  if (records.size() == before) return false;
+  if (records.size() == before) return std::nullopt;
   all[*token] = recordsToStore(records);
-  return storeSetting(key, all);
+  return all;
 }
 
 namespace {
@@ -137,10 +137,17 @@ bool listHasToken(const std::vector<std::shared_ptr<MVWiFiSocketOutlet>>& list, 
 
 }  // namespace
 
-bool MVDataManager::addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket) {
-  if (!addSocketTo(kSocketList, socket, true)) return false;
-  return listHasToken(getLocalWiFiSocketDeviceList(), socket->_token) || addWifiSocketDevice(socket);
+bool MVDataManager::storeSocketInLists(const Ptr<MVWiFiSocketOutlet>& socket, bool asEmitter) {
+  auto list = socketsWith(kSocketList, socket, true);
+  if (!list) return false;
+  Json values = Json::object();
+  values[kSocketList] = std::move(*list);
+  if (asEmitter || !listHasToken(getLocalWiFiSocketDeviceList(), socket->_token))
+    if (auto devices = socketsWith(kSocketDeviceList, socket, false)) values[kSocketDeviceList] = std::move(*devices);
+  return storeSettingValues(values);
 }
+
+bool MVDataManager::addWifiSocket0(const Ptr<MVWiFiSocketOutlet>& socket) { return storeSocketInLists(socket, false); }
 
 bool MVDataManager::addWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
   if (!addWifiSocket0(socket)) return false;
@@ -186,21 +193,35 @@ bool MVDataManager::updateWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
   return addWifiSocket0(socket);
 }
 
+bool MVDataManager::updateWifiSocketInBothLists(const Ptr<MVWiFiSocketOutlet>& socket) {
+  if (!socket) return false;
+  socket->_connectState = 0;
+  return storeSocketInLists(socket, true);
+}
+
 bool MVDataManager::removeWifiSocket(const Ptr<MVWiFiSocketOutlet>& socket) {
-  if (!removeSocketFrom(kSocketList, socket)) return !listed(kSocketList, socket);
-  return !listHasToken(getLocalWiFiSocketDeviceList(), socket->_token) || removeWifiSocketDevice(socket);
+  auto list = socketsWithout(kSocketList, socket);
+  if (!list) return !listed(kSocketList, socket);
+  Json values = Json::object();
+  values[kSocketList] = std::move(*list);
+  if (auto devices = socketsWithout(kSocketDeviceList, socket)) values[kSocketDeviceList] = std::move(*devices);
+  return storeSettingValues(values);
 }
 
 bool MVDataManager::addWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
-  return addSocketTo(kSocketDeviceList, socket, true);
+  auto devices = socketsWith(kSocketDeviceList, socket, true);
+  return devices && storeSetting(kSocketDeviceList, *devices);
 }
 
 bool MVDataManager::updateWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
-  return addSocketTo(kSocketDeviceList, socket, false);
+  auto devices = socketsWith(kSocketDeviceList, socket, false);
+  return devices && storeSetting(kSocketDeviceList, *devices);
 }
 
 bool MVDataManager::removeWifiSocketDevice(const Ptr<MVWiFiSocketOutlet>& socket) {
-  return removeSocketFrom(kSocketDeviceList, socket) || !listed(kSocketDeviceList, socket);
+  auto devices = socketsWithout(kSocketDeviceList, socket);
+  if (!devices) return !listed(kSocketDeviceList, socket);
+  return storeSetting(kSocketDeviceList, *devices);
 }
 
 bool MVDataManager::listed(const char* key, const Ptr<MVWiFiSocketOutlet>& socket) {

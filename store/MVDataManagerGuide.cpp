@@ -185,8 +185,7 @@ bool MVDataManager::storeProviderConfig(MVSQLiteDatabase& h, const Ptr<MVRoomCon
 }
 
 bool MVDataManager::selectStoredConfig(const Ptr<MVRoomConfig>& config) {
-  platform::UserDefaults::standard().setInteger("RoomConfigID", config->_id);
-  if (!storeSettings({"RoomConfigID"})) return false;
+  if (!storeSetting("RoomConfigID", config->_id)) return false;
   selectedConfig_ = config;
   return true;
 }

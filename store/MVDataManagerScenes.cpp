@@ -331,18 +331,6 @@ MVDataManager::List<MVOttRemote> MVDataManager::getWifiRemoteList() {
   return boxes;
 }
 
-bool MVDataManager::storeSetting(const char* key, const Json& value) {
-  if (platform::UserDefaults::standard().setObject(key, value)) return true;
-  return storeSettings({key});
-}
-
-bool MVDataManager::storeSettingValues(const Json& values) {
-  if (platform::UserDefaults::standard().setValues(values)) return true;
-  std::vector<std::string_view> keys;
-  for (auto it = values.begin(); it != values.end(); ++it) keys.push_back(it.key());
-  return storeSettings(keys);
-}
-
 bool MVDataManager::addWifiRemote(const Ptr<MVOttRemote>& box, const Ptr<MVScene>& scene) {
   if (!box || !scene) return false;
   Json all = storedWifiRemotes();
@@ -441,29 +429,30 @@ bool MVDataManager::login(const Ptr<MVUser>& user) {
   // The user's row first: settings saying logged in without it would log
   // the user out at the next start.
   if (!saveUser(user)) return false;
-  auto& defaults = platform::UserDefaults::standard();
   // One write; refused, the settings take back what the file holds.
-  if (!defaults.setValues({{"login", true},
+  if (!storeSettingValues({{"login", true},
                            {"email", user->_email.value_or(std::string())},
-                           {"token", user->_token.value_or(std::string())}}) &&
-      !storeSettings({"login", "email", "token"}))
+                           {"token", user->_token.value_or(std::string())}}))
     return false;
+  loggedOutThisRun_ = false;
   curUser_ = user;
   return true;
 }
 
 bool MVDataManager::logout() {
-  auto& defaults = platform::UserDefaults::standard();
   const bool kept =
-      defaults.setValues({{"login", false}, {"member_id", nullptr}, {"user_id", nullptr}, {"im_token", nullptr}}) ||
-      defaults.isUnread();
-  if (!kept) reportFault(storeWriteFaultOfFolder(defaults.folder()), defaults.folder());
+      storeSettingValues({{"login", false}, {"member_id", nullptr}, {"user_id", nullptr}, {"im_token", nullptr}});
+  // Refused, the settings hold the login again; the session ends all the
+  // same for this run, and the caller says that the next start finds it.
+  loggedOutThisRun_ = !kept;
   curUser_.reset();
   if (auto current = device(); current && current->isConnected() && current->deviceType() == 4) current->close();
   return kept;
 }
 
-bool MVDataManager::isLogin() const { return platform::UserDefaults::standard().boolForKey("login"); }
+bool MVDataManager::isLogin() const {
+  return !loggedOutThisRun_ && platform::UserDefaults::standard().boolForKey("login");
+}
 
 MVDataManager::Ptr<MVUser> MVDataManager::curUser() {
   if (!curUser_) return nullptr;

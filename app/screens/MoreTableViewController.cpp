@@ -291,8 +291,7 @@ void MoreTableViewController::showDeviceSelection() {
 }
 
 void MoreTableViewController::chooseDeviceType(int kind) {
-  defaults().setInteger("DeviceType", kind);
-  const bool kept = keepSetting({"DeviceType"});
+  const bool kept = keepSetting({{"DeviceType", kind}});
   auto store = MVDataManager::sharedManager();
   if (auto sender = store ? store->irSender() : nullptr) {
     sender->useAudioIrDevice();
@@ -313,27 +312,25 @@ void MoreTableViewController::answerOlderDeviceSelection(int buttonIndex) {
   if (sender) sender->useAudioIrDevice();
   if (buttonIndex == 1 || buttonIndex == 2) {
     const int kind = buttonIndex == 1 ? kSmartWexo : kSuperWexo;
-    defaults().setInteger("DeviceType", kind);
     auto dongle = std::dynamic_pointer_cast<MVAudioIrDevice>(sender ? sender->device() : nullptr);
-    if (keepSetting({"DeviceType"}) && dongle) dongle->setWexoType(kind);
+    if (keepSetting({{"DeviceType", kind}}) && dongle) dongle->setWexoType(kind);
   }
   tableView_->reloadData();
 }
 
 // ---------------------------------------------------------------- orientation
 
-bool MoreTableViewController::keepSetting(std::initializer_list<std::string_view> keys, bool sayRefusal) {
+bool MoreTableViewController::keepSetting(const Json& values, bool sayRefusal) {
   auto store = MVDataManager::sharedManager();
-  if (!store) return defaults().synchronize();
-  if (store->storeSettings(keys)) return true;
+  if (!store) return defaults().setValues(values);
+  if (store->storeSettingValues(values)) return true;
   if (sayRefusal) ui::showToast(store->lastWriteFaultText(), ui::stackHost(*this), kToastSeconds);
   return false;
 }
 
 void MoreTableViewController::toggleOrientation() {
   const bool portrait = !defaults().boolForKey("Portrait");
-  defaults().setBool("Portrait", portrait);
-  const bool kept = keepSetting({"Portrait"});
+  const bool kept = keepSetting({{"Portrait", portrait}});
   tableView_->reloadData();
   if (!kept) return;
   // Filled with the kind of device the application runs on.
@@ -365,13 +362,12 @@ void MoreTableViewController::showLanguageSheet() {
 void MoreTableViewController::chooseLanguage(int index) {
   auto& store = defaults();
   if (store.objectForKey("Language") && store.integerForKey("Language") == index) return;
-  if (!store.setValues({{"AppleLanguages", Json::array({startup::languageCode(index)})}, {"Language", index}})) {
-    // Said below, with the folder's reason.
-  }
   // Not kept: the language stays, and no restart is asked for. Settings
   // that cannot be read say below whether it is held or not kept.
   const bool unread = store.isUnread();
-  if (!keepSetting({"AppleLanguages", "Language"}, !unread) && !unread) {
+  const bool kept =
+      keepSetting({{"AppleLanguages", Json::array({startup::languageCode(index)})}, {"Language", index}}, !unread);
+  if (!kept && !unread) {
     tableView_->reloadData();
     return;
   }
@@ -386,10 +382,7 @@ void MoreTableViewController::chooseLanguage(int index) {
   // when even the held changes could not be written.
   constexpr const char* kRestart = platform::textKey("For the settings to take effect, please restart WexoRemote");
   if (store.isUnread()) {
-    const auto unsaved = store.unsavedKeys();
-    const bool held = std::none_of(unsaved.begin(), unsaved.end(),
-                                   [](const std::string& key) { return key == "Language" || key == "AppleLanguages"; });
-    const std::string said = platform::localized(held ? platform::textKey("Language_HeldUntilSettingsRead")
+    const std::string said = platform::localized(kept ? platform::textKey("Language_HeldUntilSettingsRead")
                                                       : platform::textKey("Language_NotKept"));
     ui::AlertView::create(platform::localized("Prompt"), said, nullptr, platform::localized("OK"), {})->show();
     return;

@@ -88,9 +88,10 @@ class MoreTableViewController : public ui::ViewController {
  private:
   class Source;
   void push(const ui::ViewControllerPtr& screen);
-  // Writes the settings; when they cannot be written, `keys` take back
-  // their stored values and why is said (unless `sayRefusal` is false).
-  bool keepSetting(std::initializer_list<std::string_view> keys, bool sayRefusal = true);
+  // The settings of `values` set and written in one write; when they cannot
+  // be written they hold their stored values again and why is said (unless
+  // `sayRefusal` is false).
+  [[nodiscard]] bool keepSetting(const Json& values, bool sayRefusal = true);
 
   std::shared_ptr<Source> source_;
   std::shared_ptr<ui::TableView> tableView_;

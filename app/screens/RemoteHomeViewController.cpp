@@ -41,6 +41,7 @@
 #include "ui/kit/NavigationController.h"
 #include "ui/kit/Storyboard.h"
 #include "ui/kit/Window.h"
+#include "ui/widgets/SharedViewHelpers.h"
 #include "ui/widgets/TabOperations.h"
 
 namespace {
@@ -543,33 +544,25 @@ void RemoteHomeViewController::showRemote(std::shared_ptr<MVBaseRemote> item) {
     if (auto self = lockHome(weakHome)) self->updateMenuButton();
   });
 
-  auto& defaults = platform::UserDefaults::standard();
+  // The remote shown is the one the next start shows first.
+  Json lastUsed;
   if (remote) {
     const std::string now = MVNetUtil::currentDateTime();
     // The use is held in memory only once stored (a full or read-only data
     // folder is said by the store).
     if (!remote->_id || store->updateRemote(*remote->_id, "lastUseTime", now)) remote->_lastUseTime = now;
     remoteTab->showRemote(remote);
-    if (remote->_id) {
-      defaults.setString(kLastUseRemoteIdKey, *remote->_id);
-    } else {
-      defaults.removeObjectForKey(kLastUseRemoteIdKey);
-    }
+    if (remote->_id) lastUsed = *remote->_id;
   } else if (box) {
     box->_lastUseTime = MVNetUtil::currentDateTime();
-    if (box->_mac) {
-      defaults.setString(kLastUseRemoteIdKey, *box->_mac);
-    } else {
-      defaults.removeObjectForKey(kLastUseRemoteIdKey);
-    }
+    if (box->_mac) lastUsed = *box->_mac;
   } else {
-    defaults.removeObjectForKey(kLastUseRemoteIdKey);
     if (remoteTab) remoteTab->showRemote(nullptr);
   }
-  if (!defaults.synchronize()) {
-    // Silence is right: the application's own memory of the remote last shown;
-    // the next start shows the first remote instead.
-  }
+  // Refused: said here, with the folder's reason (the next start shows the
+  // remote last kept).
+  if (store && !store->storeSetting(kLastUseRemoteIdKey, lastUsed))
+    MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
   updateMenuButton();
 }
 

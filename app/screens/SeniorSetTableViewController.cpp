@@ -189,21 +189,20 @@ void SeniorSetTableViewController::viewDidLayoutSubviews() {
 }
 
 void SeniorSetTableViewController::vibrateAction() {
-  defaults().setBool("Vibrate", !defaults().boolForKey("Vibrate"));
-  if (!keepSetting("Vibrate")) vibrateSwitch_->setOn(defaults().boolForKey("Vibrate"));
+  if (!keepSetting("Vibrate", !defaults().boolForKey("Vibrate"), true))
+    vibrateSwitch_->setOn(defaults().boolForKey("Vibrate"));
 }
 
 void SeniorSetTableViewController::voiceReminderAction() {
-  defaults().setBool("CloseVoiceReminder", !defaults().boolForKey("CloseVoiceReminder"));
-  if (!keepSetting("CloseVoiceReminder")) voiceReminderSwitch_->setOn(!defaults().boolForKey("CloseVoiceReminder"));
+  if (!keepSetting("CloseVoiceReminder", !defaults().boolForKey("CloseVoiceReminder"), true))
+    voiceReminderSwitch_->setOn(!defaults().boolForKey("CloseVoiceReminder"));
 }
 
 // The volume and the interval take effect at once; on a folder that cannot
 // keep them, the screen says they last only until the application closes.
 void SeniorSetTableViewController::volumeChangedAction(ui::Slider& slider) {
   const int64_t v = truncated(slider);
-  defaults().setInteger("Volume", v);
-  const bool kept = keepSetting(nullptr);
+  const bool kept = keepSetting("Volume", v, false);
   if (auto store = MVDataManager::sharedManager()) store->updateWexoVolume(v);
   volumeLabel_->setText(percentText(v));
   if (!kept) sayNotKept();
@@ -211,18 +210,17 @@ void SeniorSetTableViewController::volumeChangedAction(ui::Slider& slider) {
 
 void SeniorSetTableViewController::intervalChangedAction(ui::Slider& slider) {
   const int64_t v = truncated(slider);
-  defaults().setInteger("Interval", v);
-  const bool kept = keepSetting(nullptr);
+  const bool kept = keepSetting("Interval", v, false);
   if (auto store = MVDataManager::sharedManager()) store->updateMacroKeyInterval(v);
   intervalLabel_->setText(millisecondsText(v));
   if (!kept) sayNotKept();
 }
 
-bool SeniorSetTableViewController::keepSetting(const char* key) {
+bool SeniorSetTableViewController::keepSetting(const char* key, const Json& value, bool sayRefusal) {
   auto store = MVDataManager::sharedManager();
-  if (!store) return defaults().synchronize();
-  const bool kept = key ? store->storeSettings({key}) : store->storeSettings({});
-  if (!kept && key) MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
+  if (!store) return defaults().setObject(key, value);
+  const bool kept = store->storeSetting(key, value);
+  if (!kept && sayRefusal) MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
   return kept;
 }
 

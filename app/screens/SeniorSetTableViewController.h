@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Json.h"
 #include "platform/Strings.h"
 #include "ui/kit/Label.h"
 #include "ui/kit/Slider.h"
@@ -64,10 +65,10 @@ class SeniorSetTableViewController : public ui::ViewController {
  private:
   class Source;
   void buildCells();
-  // Writes the settings. When they cannot be written, `key` (if any) takes
-  // back its stored value and why is said; the volume and the interval
-  // (no key) stay in effect.
-  bool keepSetting(const char* key);
+  // `key` set to `value` and written. Refused, the key holds its stored
+  // value again and, when `sayRefusal`, why is said (the volume and the
+  // interval say for themselves that they stay in effect for this run).
+  [[nodiscard]] bool keepSetting(const char* key, const Json& value, bool sayRefusal);
   void sayNotKept();
 
   std::shared_ptr<Source> source_;

@@ -108,7 +108,7 @@ void startFrom(benchmark::State& state, bool prepared) {
   if (prepared) {
     templateDir = freshDocuments();
     freshProcess();
-    platform::UserDefaults::standard().setBool("hasShowLeadPageOnce", true);
+    bench_support::kept(platform::UserDefaults::standard().setBool("hasShowLeadPageOnce", true), "setting");
     std::shared_ptr<AppDelegate> first;
     launch(first);
     bench_support::kept(platform::UserDefaults::standard().synchronize(), "settings");
@@ -127,7 +127,7 @@ void startFrom(benchmark::State& state, bool prepared) {
       platform::UserDefaults::resetForTesting(dir.string());
     } else {
       // Only the intro is skipped, so the launch ends on the home screen.
-      platform::UserDefaults::standard().setBool("hasShowLeadPageOnce", true);
+      bench_support::kept(platform::UserDefaults::standard().setBool("hasShowLeadPageOnce", true), "setting");
     }
     freshProcess();
     std::shared_ptr<AppDelegate> delegate;

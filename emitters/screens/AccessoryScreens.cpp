@@ -43,6 +43,13 @@ void toastAddFailed(ui::View* view, const std::string& reasonKey) {
   if (auto hud = ui::showToast(platform::localized(reasonKey), view, kToastSeconds)) hud->setLabelText(failed);
 }
 
+void toastNotKept(ui::View* view, const char* failedKey) {
+  auto manager = MVDataManager::sharedManager();
+  if (!view || !manager) return;
+  if (auto hud = ui::showToast(manager->lastWriteFaultText(), view, kToastSeconds))
+    hud->setLabelText(platform::localized(failedKey));
+}
+
 std::string downloadFailureKey(int code) {
   // The accessory holds no image of such a remote (an air conditioner whose
   // protocol image is not shipped): the remote cannot go there at all.

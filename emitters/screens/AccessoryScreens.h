@@ -33,6 +33,10 @@ void toast(ui::View* view, const std::string& text);
 // A download to the accessory that failed: "Add remote failed" for 2 s in
 // `view`, with the reason (a string-table key) below it when one is known.
 void toastAddFailed(ui::View* view, const std::string& reasonKey = {});
+// A change of the accessory's list of remotes the data folder refused:
+// `failedKey` ("Add remote failed", "Remove remote failed") for 2 s in
+// `view`, with the folder's reason below it.
+void toastNotKept(ui::View* view, const char* failedKey);
 // The string-table key of the reason a download to the accessory failed with
 // `code`, or "" when the code names none.
 std::string downloadFailureKey(int code);

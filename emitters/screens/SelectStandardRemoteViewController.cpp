@@ -243,7 +243,15 @@ void SelectStandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteR
       }
       return;
     }
-    emitters::StandardRemoteList::record(devId, remoteId, location);
+    if (!emitters::StandardRemoteList::record(devId, remoteId, location)) {
+      // Not shown as done: the next start would not list it.
+      info->state = SectionInfo::kConnected;
+      if (s) {
+        toastNotKept(s->view().get(), platform::textKey("Add remote failed"));
+        s->reloadSection(info);
+      }
+      return;
+    }
     info->state = SectionInfo::kDownloaded;
     if (!s) return;
     if (s->liteRemote_) s->liteRemote_->setStoreLoc(location);

@@ -410,8 +410,8 @@ void StandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteRemote>
       return;
     }
     auto s = std::dynamic_pointer_cast<StandardRemoteViewController>(weak.lock());
-    if (code == 0) {
-      emitters::StandardRemoteList::record(devId, remoteId, location);
+    const bool kept = code == 0 && emitters::StandardRemoteList::record(devId, remoteId, location);
+    if (kept) {
       if (!s) return;
       s->rowsOf(*info, devId);
       s->importData_ = false;
@@ -423,7 +423,10 @@ void StandardRemoteViewController::addRemoteAction(std::shared_ptr<MVLiteRemote>
     auto& rows = info->data;
     if (!rows.empty() && remoteOfRow(rows.back()) == remote) rows.pop_back();
     if (!s) return;
-    toastAddFailed(s->view().get(), downloadFailureKey(code));
+    // Not shown as done when the list could not keep it: the next start
+    // would not list it.
+    if (code == 0) toastNotKept(s->view().get(), platform::textKey("Add remote failed"));
+    else toastAddFailed(s->view().get(), downloadFailureKey(code));
     s->importData_ = false;
     s->reloadSection(info);
   });
@@ -459,7 +462,11 @@ void StandardRemoteViewController::deleteRow(ui::IndexPath ip) {
                             if (s) toast(s->view().get(), platform::localized("Remove remote failed"));
                             return;
                           }
-                          emitters::StandardRemoteList::remove(entry);
+                          if (!emitters::StandardRemoteList::remove(entry)) {
+                            // The row stays, as the next start lists it.
+                            if (s) toastNotKept(s->view().get(), platform::textKey("Remove remote failed"));
+                            return;
+                          }
                           auto& rows = info->data;
                           if (row < rows.size() && remoteOfRow(rows[row]) == remote)
                             rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));

@@ -168,11 +168,10 @@ bool SocketViewController::storeSocket(const SocketPtr& socket) {
   auto store = MVDataManager::sharedManager();
   if (!store || !socket) return false;
   const int32_t state = socket->_connectState;
-  // Both lists are tried: one that takes the change is not left behind.
-  const bool listed = store->updateWifiSocket(socket);
-  const bool asEmitter = store->updateWifiSocketDevice(socket);
+  // Both lists in one write: a refusal leaves them agreeing.
+  const bool kept = store->updateWifiSocketInBothLists(socket);
   socket->_connectState = state;
-  if (listed && asEmitter) return true;
+  if (kept) return true;
   for (const auto& stored : store->getLocalWiFiSocketList()) {
     if (!stored || stored->_token != socket->_token) continue;
     socket->_name = stored->_name;

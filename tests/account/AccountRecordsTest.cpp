@@ -177,7 +177,7 @@ TEST_F(AccountRecordsTest, SavingNoticesSplitsBuyRecordsFromActiveBanners) {
 void storeBanners(const std::vector<std::shared_ptr<MVNoticeMessage>>& notices) {
   Json list = Json::array();
   for (const auto& n : notices) list.push_back(n->toJsonObject());
-  platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, list);
+  EXPECT_TRUE(platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, list));
 }
 
 class NoticePickTest : public AccountRecordsTest {
@@ -229,7 +229,7 @@ TEST_F(NoticePickTest, WeightedPickWalksTheCandidatesWithOneDrawPerVisit) {
       n->_level = c.levels[i];  // level 0 would never be stored by a fetch; written here directly
       stored.push_back(n);
     }
-    platform::UserDefaults::standard().removeObjectForKey(MVDoVavUtil::kNoticeKey);
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey(MVDoVavUtil::kNoticeKey));
     if (!stored.empty()) storeBanners(stored);
     script(c.draws);
     auto picked = MVDoVavUtil::getRandomNoticeMessageOfType(5);
@@ -255,7 +255,7 @@ TEST_F(NoticePickTest, ReadingPrunesAndDeletingKeepsOnlyTheTypesActiveBanners) {
   Json list = *platform::UserDefaults::standard().arrayForKey(MVDoVavUtil::kNoticeKey);
   list.push_back("junk");
   list.push_back(Json{{"id", "bad-date"}, {"type", 5}, {"level", 1}, {"begin", "yesterday"}, {"end", "tomorrow"}});
-  platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, list);
+  EXPECT_TRUE(platform::UserDefaults::standard().setArray(MVDoVavUtil::kNoticeKey, list));
 
   auto ids = [](const std::vector<std::shared_ptr<MVNoticeMessage>>& notices) {
     std::vector<std::string> out;

@@ -96,8 +96,8 @@ TEST_F(StartUpTest, LanguageAtLaunch) {
     MVDataManager::resetForTesting();
     platform::UserDefaults::resetForTesting(documents.path().string());
     facts_->setPreferredLanguages(c.deviceLanguages);
-    if (c.launchedBefore) defaults().setBool("hasLaunchedOnce", true);
-    if (c.storedLanguage) defaults().setInteger("Language", *c.storedLanguage);
+    if (c.launchedBefore) EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", true));
+    if (c.storedLanguage) EXPECT_TRUE(defaults().setInteger("Language", *c.storedLanguage));
 
     auto result = launch(c.systemVersion);
 
@@ -128,10 +128,10 @@ TEST_F(StartUpTest, SwedishOnAnOlderSystemGetsEnglishFromTheSecondLaunch) {
 TEST_F(StartUpTest, EveryLanguageOfTheTableReadsBackAsItsIndex) {
   // The code written for a chosen language is the one the device language
   // is recognised by at the next start: index -> code -> index.
-  defaults().setBool("hasLaunchedOnce", true);
+  EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", true));
   for (int32_t index = 0; index <= 20; ++index) {
     SCOPED_TRACE(index);
-    defaults().setInteger("Language", index);
+    EXPECT_TRUE(defaults().setInteger("Language", index));
     auto code = startup::fixLanguage("9.0");
     ASSERT_TRUE(code);
     EXPECT_EQ(defaults().objectForKey("AppleLanguages"), Json::array({*code}));
@@ -140,7 +140,7 @@ TEST_F(StartUpTest, EveryLanguageOfTheTableReadsBackAsItsIndex) {
   // No language and any index outside the table give English.
   for (int32_t index : {-1, 21, 99, -7}) {
     SCOPED_TRACE(index);
-    defaults().setInteger("Language", index);
+    EXPECT_TRUE(defaults().setInteger("Language", index));
     EXPECT_EQ(startup::fixLanguage("9.0"), "en");
   }
 }
@@ -193,8 +193,8 @@ TEST_F(StartUpTest, EntryFunctionFixesTheLanguageOnceLaunchedOrFromRelease9) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.systemVersion) + (c.launchedBefore ? " launched before" : " first launch"));
     EXPECT_EQ(startup::shouldFixLanguage(c.launchedBefore, c.systemVersion), c.fixes);
-    defaults().removeObjectForKey("AppleLanguages");
-    defaults().setBool("hasLaunchedOnce", c.launchedBefore);
+    EXPECT_TRUE(defaults().removeObjectForKey("AppleLanguages"));
+    EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", c.launchedBefore));
     EXPECT_EQ(startup::fixLanguage(c.systemVersion).has_value(), c.fixes);
     EXPECT_EQ(defaults().objectForKey("AppleLanguages").has_value(), c.fixes);
   }
@@ -212,10 +212,10 @@ TEST_F(StartUpTest, DataLanguageFollowsTheInterfaceLanguageBelowEight) {
     int32_t interfaceLanguage;
     int32_t dataLanguage;
   };
-  defaults().setBool("hasLaunchedOnce", true);
+  EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", true));
   for (const Case& c : std::vector<Case>{{0, 0}, {7, 7}, {8, -1}, {20, -1}, {-1, -1}}) {
     SCOPED_TRACE(c.interfaceLanguage);
-    defaults().setInteger("Language", c.interfaceLanguage);
+    EXPECT_TRUE(defaults().setInteger("Language", c.interfaceLanguage));
     EXPECT_EQ(startup::configApp(), c.interfaceLanguage);
     EXPECT_EQ(manager()->uiCurLang, c.interfaceLanguage);
     EXPECT_EQ(manager()->curLang(), c.dataLanguage);
@@ -237,8 +237,8 @@ TEST_F(StartUpTest, StringTableFollowsTheStoredListElseTheDevice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.appleLanguages) defaults().setArray("AppleLanguages", *c.appleLanguages);
-    else defaults().removeObjectForKey("AppleLanguages");
+    if (c.appleLanguages) EXPECT_TRUE(defaults().setArray("AppleLanguages", *c.appleLanguages));
+    else EXPECT_TRUE(defaults().removeObjectForKey("AppleLanguages"));
     facts_->setPreferredLanguages(c.deviceLanguages);
     EXPECT_EQ(startup::stringTableLanguage(), c.table);
   }
@@ -263,9 +263,9 @@ TEST_F(StartUpTest, DefaultsAreWrittenAtTheFirstLaunchOnly) {
 
   // The settings change them; the next launches leave them, also when the
   // device language changed meanwhile.
-  defaults().setInteger("Volume", 40);
-  defaults().setInteger("Interval", 500);
-  defaults().setBool("Portrait", false);
+  EXPECT_TRUE(defaults().setInteger("Volume", 40));
+  EXPECT_TRUE(defaults().setInteger("Interval", 500));
+  EXPECT_TRUE(defaults().setBool("Portrait", false));
   EXPECT_TRUE(defaults().synchronize());
   facts_->setPreferredLanguages({"ko-KR"});
   wifi->setCurrentSSID("Office");
@@ -288,7 +288,7 @@ TEST_F(StartUpTest, UnreadSettingsAreNoFirstLaunch) {
   facts_->setPreferredLanguages({"ja-JP"});
   const Json users = {{"hasLaunchedOnce", true}, {"Language", 6},  {"AppleLanguages", Json::array({"de"})},
                       {"Volume", 40},            {"Interval", 800}, {"Portrait", false}};
-  for (const auto& [key, value] : users.items()) defaults().setObject(key, value);
+  for (const auto& [key, value] : users.items()) EXPECT_TRUE(defaults().setObject(key, value));
   ASSERT_TRUE(defaults().synchronize());
   const std::filesystem::path file = defaults().filePath();
   const std::filesystem::path aside = file.string() + ".away";
@@ -333,8 +333,8 @@ TEST_F(StartUpTest, StoreLinkByInterfaceLanguage) {
 }
 
 TEST_F(StartUpTest, VietnameseChosenEarlierGivesTheVietnameseStore) {
-  defaults().setBool("hasLaunchedOnce", true);
-  defaults().setInteger("Language", 16);
+  EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", true));
+  EXPECT_TRUE(defaults().setInteger("Language", 16));
   auto result = launch("9.0");
   EXPECT_EQ(startup::storeCountry(manager()->uiCurLang), "vi");
   EXPECT_EQ(startup::getAppStoreUrl(result.interfaceLanguage),

@@ -27,7 +27,7 @@ Json entry(const std::string& standardId, const std::string& controllerId, const
 
 class AccessoryDefaultsTest : public store_test::StoreTest {
  protected:
-  void given(const Json& list) { defaults().setObject(StandardRemoteList::kKey, list); }
+  void given(const Json& list) { EXPECT_TRUE(defaults().setObject(StandardRemoteList::kKey, list)); }
   Json list() { return defaults().objectForKey(StandardRemoteList::kKey).value_or(Json()); }
 
   std::shared_ptr<MVRemote> saveRemote(const std::string& id, int machineType) {
@@ -66,15 +66,15 @@ TEST_F(AccessoryDefaultsTest, RecordingADownload) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.before.is_null())
-      defaults().removeObjectForKey(StandardRemoteList::kKey);
+      EXPECT_TRUE(defaults().removeObjectForKey(StandardRemoteList::kKey));
     else
       given(c.before);
-    StandardRemoteList::record(c.devId, c.remoteId, c.location);
+    EXPECT_TRUE(StandardRemoteList::record(c.devId, c.remoteId, c.location));
     EXPECT_EQ(list(), c.after);
   }
   // Written as it is recorded: a restart right after finds it.
   EXPECT_TRUE(defaults().removeObjectForKey(StandardRemoteList::kKey));
-  StandardRemoteList::record("D1", "r1", 1);
+  EXPECT_TRUE(StandardRemoteList::record("D1", "r1", 1));
   restart();
   EXPECT_EQ(defaults().objectForKey(StandardRemoteList::kKey), Json::array({entry("D1", "r1", "1")}));
 }
@@ -126,12 +126,13 @@ TEST_F(AccessoryDefaultsTest, RemotesOfAnAccessoryAndDeleting) {
   EXPECT_TRUE(StandardRemoteList::remove(*first));
   EXPECT_EQ(list(), Json::array({entry("D1", "r-air", "3"), entry("D2", "AbC-1", "1"), entry("D1", "gone", "2"),
                                  entry("D1", "abc-1", "4")}));
-  // An entry no longer stored is not removed again.
-  EXPECT_FALSE(StandardRemoteList::remove(*first));
+  // An entry no longer stored: nothing to do, and nothing else goes.
+  EXPECT_TRUE(StandardRemoteList::remove(*first));
+  EXPECT_EQ(list().size(), 4u);
 }
 
 TEST_F(AccessoryDefaultsTest, ScanNamesReconciled) {
-  defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-1", "Study"}});
+  EXPECT_TRUE(defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-1", "Study"}}));
   struct Case {
     const char* name;
     std::string identifier, advertised, shown;
@@ -153,7 +154,7 @@ TEST_F(AccessoryDefaultsTest, ScanNamesReconciled) {
     EXPECT_EQ(emitters::getScanDeviceNames(), c.stored);
   }
   // A value that is not a map reads as empty and is replaced at the next write.
-  defaults().setObject(emitters::kScanDeviceNameKey, Json("junk"));
+  EXPECT_TRUE(defaults().setObject(emitters::kScanDeviceNameKey, Json("junk")));
   EXPECT_EQ(emitters::getScanDeviceNames(), Json::object());
   MVBlueDevice device;
   device.identifier = "ID-3";
@@ -163,7 +164,7 @@ TEST_F(AccessoryDefaultsTest, ScanNamesReconciled) {
 }
 
 TEST_F(AccessoryDefaultsTest, RememberedNames) {
-  defaults().setObject(emitters::kLocalBlueDeviceListKey, Json::array({"Bedroom", 7, "Kitchen", "Bedroom"}));
+  EXPECT_TRUE(defaults().setObject(emitters::kLocalBlueDeviceListKey, Json::array({"Bedroom", 7, "Kitchen", "Bedroom"})));
   EXPECT_EQ(emitters::localBlueDeviceNames(), (std::vector<std::string>{"Bedroom", "Kitchen", "Bedroom"}));
   EXPECT_TRUE(emitters::removeLocalBlueDeviceName("Bedroom"));
   EXPECT_TRUE(emitters::appendLocalBlueDeviceName("Study"));
@@ -188,7 +189,7 @@ TEST_F(AccessoryDefaultsTest, RememberedNames) {
     EXPECT_EQ(next.objectForKey(emitters::kLocalBlueDeviceListKey), Json::array({7, "Küche", "Büro", "Loft"}));
     EXPECT_EQ(next.objectForKey(emitters::kScanDeviceNameKey), scanNames) << "an identifier without one: none added";
   }
-  defaults().setObject(emitters::kLocalBlueDeviceListKey, Json("junk"));
+  EXPECT_TRUE(defaults().setObject(emitters::kLocalBlueDeviceListKey, Json("junk")));
   EXPECT_TRUE(emitters::localBlueDeviceNames().empty());
   EXPECT_TRUE(emitters::appendLocalBlueDeviceName("Hall"));
   EXPECT_EQ(emitters::localBlueDeviceNames(), std::vector<std::string>{"Hall"});

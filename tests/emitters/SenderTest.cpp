@@ -49,9 +49,9 @@ TEST_F(SenderTest, IntervalAtCreationAndLater) {
   };
   for (const auto& c : cases) {
     if (c.stored) {
-      defaults().setInteger("Interval", *c.stored);
+      EXPECT_TRUE(defaults().setInteger("Interval", *c.stored));
     } else {
-      defaults().removeObjectForKey("Interval");
+      EXPECT_TRUE(defaults().removeObjectForKey("Interval"));
     }
     auto sender = MVIrSender::create();
     if (c.later) sender->setInterval(*c.later);

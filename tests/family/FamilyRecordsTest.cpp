@@ -78,8 +78,8 @@ TEST(FamilyServiceRecords, ANewGroupIsTheCurrentUsersFromTheStoredIds) {
   testing_support::TempDir dir;
   platform::UserDefaults::resetForTesting(dir.str());
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject("user_id", Json("77"));
-  defaults.setObject("im_token", Json("me"));
+  EXPECT_TRUE(defaults.setObject("user_id", Json("77")));
+  EXPECT_TRUE(defaults.setObject("im_token", Json("me")));
   auto group = MVFamilyGroupInfo::create();
   EXPECT_EQ(group->_name, "家人群聊");
   EXPECT_EQ(group->_declare, "Morvek超级遥控");

@@ -23,7 +23,7 @@ class MessageStoreRefusals : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UserDefaults::resetForTesting(defaults_.str());
-    platform::UserDefaults::standard().setObject("im_token", Json("me-account"));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("im_token", Json("me-account")));
     MVIMDataManager::resetForTesting();
     store_ = MVIMDataManager::sharedManager();
     ASSERT_TRUE(store_->isOpen());

@@ -26,7 +26,7 @@ class MessageStore : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UserDefaults::resetForTesting(defaults_.str());
-    platform::UserDefaults::standard().setObject("im_token", Json(kMe));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("im_token", Json(kMe)));
     MVIMDataManager::resetForTesting();
     store_ = MVIMDataManager::sharedManager();
   }

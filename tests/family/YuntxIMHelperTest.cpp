@@ -107,7 +107,7 @@ class MessagingFacade : public ::testing::Test {
  protected:
   void start(Service::Delivery delivery) {
     platform::UserDefaults::resetForTesting(defaults_.str());
-    platform::UserDefaults::standard().setObject("im_token", Json(kMe));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("im_token", Json(kMe)));
     platform::setMainQueue(loop_);
     platform::setCurrentClock(loop_->clock());
     MVIMDataManager::resetForTesting();
@@ -499,7 +499,7 @@ TEST_F(MessagingFacade, LoginAndTheSenderRule) {
   MVYuntxIMHelper::resetForTesting();
   auto fresh = MVYuntxIMHelper::sharedInstance();
   EXPECT_EQ(fresh->getMessageSender(message), "own");
-  platform::UserDefaults::standard().setObject("token", Json("user-token"));
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("token", Json("user-token")));
   EXPECT_EQ(fresh->getMessageSender(message), "user-token");
 }
 

@@ -36,7 +36,7 @@ class HubLogicTest : public ::testing::Test {
 
   void SetUp() override {
     platform::UserDefaults::resetForTesting(defaults_.str());
-    platform::UserDefaults::standard().setObject("im_token", Json(kMe));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("im_token", Json(kMe)));
     platform::setMainQueue(loop_);
     platform::setCurrentClock(loop_->clock());
     MVIMDataManager::resetForTesting();

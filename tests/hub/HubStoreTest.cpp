@@ -19,7 +19,7 @@ class HubStore : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::UserDefaults::resetForTesting(defaults_.str());
-    platform::UserDefaults::standard().setObject("im_token", Json("me"));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("im_token", Json("me")));
     MVIMDataManager::resetForTesting();
   }
   void TearDown() override { MVIMDataManager::resetForTesting(); }

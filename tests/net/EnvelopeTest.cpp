@@ -53,7 +53,7 @@ TEST_F(EnvelopeTest, LanguageAndLocaleByIndex) {
   };
   const std::vector<Case> cases = {{7, 7, "fr_FR"}, {8, -1, "ru_RU"}, {14, -1, "en"}, {-1, -1, "en"}, {0, 0, "zh_CN"}};
   for (const auto& c : cases) {
-    platform::UserDefaults::standard().setInteger("Language", c.index);
+    EXPECT_TRUE(platform::UserDefaults::standard().setInteger("Language", c.index));
     const Json request = openRequest(*MVHttpClientUtilV1::buildRequestParam(Json("x")));
     EXPECT_EQ(request["langue"], c.langue) << c.index;
     EXPECT_EQ(request["locale"], c.locale) << c.index;
@@ -248,17 +248,17 @@ TEST_F(EnvelopeTest, LanguageIndexFromAppleLanguages) {
                                    {"pt-BR", 10},     {"uk-UA", 20},     {"nb-NO", -1}};
   auto& defaults = platform::UserDefaults::standard();
   for (const auto& c : cases) {
-    defaults.setArray("AppleLanguages", Json::array({c.language, "en"}));
+    EXPECT_TRUE(defaults.setArray("AppleLanguages", Json::array({c.language, "en"})));
     EXPECT_EQ(MVDoVavSdk::fetchCurrentLang(), c.index) << c.language;
     EXPECT_EQ(MVDoVavSdk::getCurrentLang(), c.index) << c.language;
   }
-  defaults.setArray("AppleLanguages", Json::array());
+  EXPECT_TRUE(defaults.setArray("AppleLanguages", Json::array()));
   facts_->setPreferredLanguages({"de-DE"});
   EXPECT_EQ(MVDoVavSdk::fetchCurrentLang(), 6);
   facts_->setPreferredLanguages({"en-US"});
-  defaults.setInteger("Language", 3);
+  EXPECT_TRUE(defaults.setInteger("Language", 3));
   EXPECT_EQ(MVDoVavSdk::getCurrentLang(), 3);
-  defaults.setInteger("Language", 0);
+  EXPECT_TRUE(defaults.setInteger("Language", 0));
   EXPECT_EQ(MVDoVavSdk::getCurrentLang(), 0);
 }
 

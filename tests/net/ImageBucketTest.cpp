@@ -259,8 +259,8 @@ TEST_F(ImageBucketTest, WithoutAnEndpointEveryTransferFails) {
 
 TEST_F(ImageBucketTest, SettingsComeFromTheUserDefaults) {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setString("ObjectStorageEndpoint", "http://127.0.0.1:9/oss");
-  defaults.setString("ObjectStoragePublicBase", "http://img.example.test/");
+  EXPECT_TRUE(defaults.setString("ObjectStorageEndpoint", "http://127.0.0.1:9/oss"));
+  EXPECT_TRUE(defaults.setString("ObjectStoragePublicBase", "http://img.example.test/"));
   const auto settings = MVOssDataManager::settingsFromUserDefaults();
   EXPECT_EQ(settings.endpoint, "http://127.0.0.1:9/oss");
   EXPECT_EQ(settings.publicBase, "http://img.example.test/");

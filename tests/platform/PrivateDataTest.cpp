@@ -50,7 +50,7 @@ class ScopedUmask {
 // database only where the application keeps one, in the data folder.
 void writeWithEveryWriter(const fs::path& folder, bool database) {
   platform::UserDefaults defaults(folder.string());
-  defaults.setString("token", "secret");
+  EXPECT_TRUE(defaults.setString("token", "secret"));
   ASSERT_TRUE(defaults.synchronize());
   ASSERT_TRUE(platform::PropertyList::writeFile((folder / "MVWiFiNames.plist").string(), Json::array({"a"})));
   { std::ofstream(folder / "MVWiFiSocketOutletTimerTasks.plist") << "not a property list"; }

@@ -13,6 +13,7 @@
 
 #include "platform/MVStringUtil.h"
 #include "platform/PinyinWarmUp.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -340,6 +341,43 @@ TEST(StringUtilBadInput, InvalidUtf8BecomesReplacementCharacters) {
     for (const auto& part : mvstring::splitByChars(text, text)) EXPECT_TRUE(valid(part));
     EXPECT_FALSE(mvstring::contains(text, ""));
     EXPECT_TRUE(mvstring::contains(text, text));
+  }
+}
+
+// What UTF-8 does not allow reads as U+FFFD, one for each byte of it; the
+// characters on either side read as themselves.
+TEST(StringUtilBadInput, CodePointsReadOnlyWhatUtf8Allows) {
+  constexpr char32_t R = 0xFFFD;
+  struct Case {
+    std::string bytes;
+    std::vector<char32_t> read;
+  };
+  const std::vector<Case> cases = {
+      {"a\xC0\x80" "b", {U'a', R, R, U'b'}},          // overlong NUL
+      {"\xC1\xBF", {R, R}},                            // overlong U+007F
+      {"\xE0\x9F\xBF", {R, R, R}},                     // overlong U+07FF
+      {"\xF0\x8F\xBF\xBF", {R, R, R, R}},              // overlong U+FFFF
+      {"\xED\xA0\x80", {R, R, R}},                     // U+D800
+      {"\xED\xBF\xBF", {R, R, R}},                     // U+DFFF
+      {"\xF4\x90\x80\x80", {R, R, R, R}},              // past U+10FFFF
+      {"\xF7\xBF\xBF\xBF", {R, R, R, R}},              // far past U+10FFFF
+      {"\xE6\xB5", {R, R}},                            // cut off at the end
+      {"\x80x", {R, U'x'}},                            // a stray continuation byte
+      {"\xC2\x80", {0x80}},                            // the least of each length
+      {"\xE0\xA0\x80", {0x800}},
+      {"\xF0\x90\x80\x80", {0x10000}},
+      {"\xED\x9F\xBF\xEE\x80\x80", {0xD7FF, 0xE000}},  // around the surrogates
+      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},                // the last there is
+      {"\xEF\xBF\xBD", {R}},                           // U+FFFD itself
+      {"\xE6\xB5\xB7\xE5\xB0\x94", {0x6D77, 0x5C14}},  // 海尔
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(mvstring::codePoints(c.bytes), c.read);
+    // The reader and the validity check agree: what is valid reads back whole.
+    std::string again;
+    for (char32_t cp : mvstring::codePoints(c.bytes)) mvstring::appendUtf8(again, cp);
+    EXPECT_EQ(mvstring::isValidUtf8(c.bytes), again == c.bytes);
   }
 }
 

@@ -58,19 +58,19 @@ TEST_F(UserDefaultsTest, EveryKindOfValueSurvivesAReload) {
                        {"empty", Json::object()}};
   {
     UserDefaults defaults(dir.str());
-    defaults.setObject("nested", nested);
-    defaults.setString("text", "海尔 air-con");
-    defaults.setString("emptyText", "");
-    defaults.setInteger("big", std::numeric_limits<int64_t>::min());
-    defaults.setInteger("zero", 0);
-    defaults.setDouble("ratio", 0.1);
-    defaults.setBool("off", false);
-    defaults.setBool("on", true);
-    defaults.setData("bytes", bytes);
-    defaults.setData("noBytes", Bytes());
-    defaults.setDate("date", date);
-    defaults.setArray("emptyList", Json::array());
-    defaults.setDictionary("emptyMap", Json::object());
+    EXPECT_TRUE(defaults.setObject("nested", nested));
+    EXPECT_TRUE(defaults.setString("text", "海尔 air-con"));
+    EXPECT_TRUE(defaults.setString("emptyText", ""));
+    EXPECT_TRUE(defaults.setInteger("big", std::numeric_limits<int64_t>::min()));
+    EXPECT_TRUE(defaults.setInteger("zero", 0));
+    EXPECT_TRUE(defaults.setDouble("ratio", 0.1));
+    EXPECT_TRUE(defaults.setBool("off", false));
+    EXPECT_TRUE(defaults.setBool("on", true));
+    EXPECT_TRUE(defaults.setData("bytes", bytes));
+    EXPECT_TRUE(defaults.setData("noBytes", Bytes()));
+    EXPECT_TRUE(defaults.setDate("date", date));
+    EXPECT_TRUE(defaults.setArray("emptyList", Json::array()));
+    EXPECT_TRUE(defaults.setDictionary("emptyMap", Json::object()));
     ASSERT_TRUE(defaults.synchronize());
   }
 
@@ -98,8 +98,8 @@ TEST_F(UserDefaultsTest, EveryKindOfValueSurvivesAReload) {
 
 TEST_F(UserDefaultsTest, DatesKeepMillisecondsAndReadBackInTheFileFormat) {
   UserDefaults defaults(dir.str());
-  defaults.setDate("d", dateFromMilliseconds(1000) + std::chrono::microseconds(999));
-  defaults.setData("b", Bytes{'f', 'o', 'o'});
+  EXPECT_TRUE(defaults.setDate("d", dateFromMilliseconds(1000) + std::chrono::microseconds(999)));
+  EXPECT_TRUE(defaults.setData("b", Bytes{'f', 'o', 'o'}));
   EXPECT_EQ(defaults.objectForKey("d"), (Json{{"$date", 1000}}));
   EXPECT_EQ(defaults.objectForKey("b"), (Json{{"$data", "Zm9v"}}));
 }
@@ -107,12 +107,12 @@ TEST_F(UserDefaultsTest, DatesKeepMillisecondsAndReadBackInTheFileFormat) {
 TEST_F(UserDefaultsTest, RemovedKeyIsAbsentAfterAReload) {
   {
     UserDefaults defaults(dir.str());
-    defaults.setInteger("gone", 5);
-    defaults.setInteger("kept", 6);
+    EXPECT_TRUE(defaults.setInteger("gone", 5));
+    EXPECT_TRUE(defaults.setInteger("kept", 6));
     ASSERT_TRUE(defaults.synchronize());
-    defaults.removeObjectForKey("gone");
-    defaults.setObject("alsoGone", Json(1));
-    defaults.setObject("alsoGone", Json());  // null removes
+    EXPECT_TRUE(defaults.removeObjectForKey("gone"));
+    EXPECT_TRUE(defaults.setObject("alsoGone", Json(1)));
+    EXPECT_TRUE(defaults.setObject("alsoGone", Json()));  // null removes
     ASSERT_TRUE(defaults.synchronize());
   }
   UserDefaults reloaded(dir.str());
@@ -169,11 +169,12 @@ TEST_F(UserDefaultsTest, EveryChangeIsInTheFileWhenItsSetterReturns) {
                   {"two", 2}}));
 }
 
-// A change the folder does not take (read-only, full, the file unreadable,
-// the folder replaced by a file) is answered as not kept, passes the refusal
-// observer with the folder and its key, stays in memory for this run, and
-// is not there for the next process. While the file cannot be read, a
-// change is kept when the held changes' file takes it, as it is made.
+// A change the folder does not take (read-only, full, the file unreadable)
+// is answered as not kept, passes the refusal observer with the folder and
+// its key, and is taken back at once: memory holds what the next process
+// reads, so no later write carries it, in this process or the next. While
+// the file cannot be read, a change is kept when the held changes' file
+// takes it, as it is made.
 TEST_F(UserDefaultsTest, AChangeTheFolderRefusesIsAnsweredAndSaidAsItIsMade) {
   struct Row {
     const char* name;
@@ -235,22 +236,29 @@ TEST_F(UserDefaultsTest, AChangeTheFolderRefusesIsAnsweredAndSaidAsItIsMade) {
     }
     row.spoil();
     auto defaults = std::make_unique<UserDefaults>(dir.str());
+    const bool unread = defaults->isUnread();
     const bool kept = defaults->setInteger("Volume", 55);
     EXPECT_EQ(kept, row.held);
-    EXPECT_EQ(defaults->integerForKey("Volume"), 55) << "in use for this run";
+    const int64_t volume = row.held ? 55 : 40;
+    // Unread and refused: memory holds nothing of the file, as before.
+    EXPECT_EQ(defaults->integerForKey("Volume"), unread && !row.held ? 0 : volume) << "what the next start reads";
+    EXPECT_TRUE(defaults->unsavedKeys().empty());
     if (row.held) {
       EXPECT_TRUE(refusals.empty());
-      EXPECT_TRUE(defaults->unsavedKeys().empty()) << "held as it was made";
     } else {
       ASSERT_EQ(refusals.size(), 1u);
       EXPECT_EQ(refusals[0].folder, dir.str());
       EXPECT_EQ(refusals[0].keys, std::vector<std::string>{"Volume"});
       EXPECT_NE(refusals[0].error, 0);
-      EXPECT_EQ(defaults->unsavedKeys(), std::vector<std::string>{"Volume"});
     }
-    defaults.reset();  // the process ends without a word more
+    // The folder takes changes again; another one is written: the refused
+    // change is neither in memory nor in the file.
     row.mend();
-    EXPECT_EQ(UserDefaults(dir.str()).integerForKey("Volume"), row.held ? 55 : 40) << "after a restart";
+    EXPECT_TRUE(defaults->setInteger("Interval", 800));
+    EXPECT_EQ(defaults->integerForKey("Volume"), volume);
+    EXPECT_EQ(UserDefaults(dir.str()).integerForKey("Volume"), volume) << "after a restart";
+    EXPECT_EQ(UserDefaults(dir.str()).integerForKey("Interval"), 800);
+    EXPECT_TRUE(defaults->unsavedKeys().empty());
   }
   UserDefaults::setRefusalObserver({});
 }
@@ -258,7 +266,7 @@ TEST_F(UserDefaultsTest, AChangeTheFolderRefusesIsAnsweredAndSaidAsItIsMade) {
 TEST_F(UserDefaultsTest, FirstWriteCreatesAMissingFolder) {
   const fs::path nested = dir / "not" / "yet";
   UserDefaults defaults(nested.string());
-  defaults.setBool("flag", true);
+  EXPECT_TRUE(defaults.setBool("flag", true));
   ASSERT_TRUE(defaults.synchronize());
   EXPECT_TRUE(UserDefaults(nested.string()).boolForKey("flag"));
 }
@@ -309,7 +317,7 @@ TEST_F(UserDefaultsTest, ReadersConvertLikeThePhonePlatform) {
   UserDefaults defaults(dir.str());
   for (const Row& row : rows) {
     SCOPED_TRACE(dumpJson(row.stored));
-    defaults.setObject("k", row.stored);
+    EXPECT_TRUE(defaults.setObject("k", row.stored));
     EXPECT_EQ(defaults.integerForKey("k"), row.integer);
     EXPECT_EQ(defaults.doubleForKey("k"), row.number);
     EXPECT_EQ(defaults.boolForKey("k"), row.flag);
@@ -343,7 +351,7 @@ TEST_F(UserDefaultsTest, StructuredReadersAnswerOnlyForTheirKind) {
   UserDefaults defaults(dir.str());
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    defaults.setObject("k", row.stored);
+    EXPECT_TRUE(defaults.setObject("k", row.stored));
     EXPECT_EQ(defaults.arrayForKey("k").has_value(), row.list);
     EXPECT_EQ(defaults.dictionaryForKey("k").has_value(), row.map);
     EXPECT_EQ(defaults.dataForKey("k").has_value(), row.bytes);
@@ -353,12 +361,12 @@ TEST_F(UserDefaultsTest, StructuredReadersAnswerOnlyForTheirKind) {
 
 TEST_F(UserDefaultsTest, TypedCollectionSettersRefuseOtherKinds) {
   UserDefaults defaults(dir.str());
-  defaults.setArray("list", Json{{"not", "a list"}});
-  defaults.setDictionary("map", Json::array());
+  EXPECT_TRUE(defaults.setArray("list", Json{{"not", "a list"}}));
+  EXPECT_TRUE(defaults.setDictionary("map", Json::array()));
   EXPECT_EQ(defaults.objectForKey("list"), std::nullopt);
   EXPECT_EQ(defaults.objectForKey("map"), std::nullopt);
-  defaults.setArray("list", Json());
-  defaults.setDictionary("map", Json());
+  EXPECT_TRUE(defaults.setArray("list", Json()));
+  EXPECT_TRUE(defaults.setDictionary("map", Json()));
   EXPECT_EQ(defaults.arrayForKey("list"), Json::array());
   EXPECT_EQ(defaults.dictionaryForKey("map"), Json::object());
 }
@@ -392,7 +400,7 @@ TEST_F(UserDefaultsTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(defaults.setAsideAs(), corrupt().string()) << "where it went, for the window to say";
     EXPECT_EQ(UserDefaults(dir.str()).setAsideAs(), "") << "nothing set aside at the next read";
 
-    defaults.setInteger("fresh", 1);
+    EXPECT_TRUE(defaults.setInteger("fresh", 1));
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(readFile(corrupt()), c.content) << "the damaged copy is kept";
     fs::remove(file());
@@ -407,7 +415,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeitherMovedNorWrittenOver) {
   UserDefaults defaults(dir.str());
   EXPECT_TRUE(defaults.dictionaryRepresentation().empty());
   EXPECT_FALSE(fs::exists(corrupt()));
-  defaults.setBool("x", true);
+  EXPECT_TRUE(defaults.setBool("x", true));
   EXPECT_FALSE(defaults.synchronize());
   EXPECT_TRUE(defaults.boolForKey("x")) << "the value stays in memory";
   EXPECT_EQ(readFile(file() / "inside"), "kept");
@@ -425,8 +433,8 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder
     std::optional<Json> volumeMeanwhile;  // "Volume" while the file is unread
   };
   const Json held = {{"Language", 6}, {"Volume", 40}, {"Interval", 800}, {"member_id", 7}, {"user_id", 9}};
-  const auto set = [](const char* key, Json value) { return [=](UserDefaults& d) { d.setObject(key, value); }; };
-  const auto remove = [](const char* key) { return [=](UserDefaults& d) { d.removeObjectForKey(key); }; };
+  const auto set = [](const char* key, Json value) { return [=](UserDefaults& d) { EXPECT_TRUE(d.setObject(key, value)); }; };
+  const auto remove = [](const char* key) { return [=](UserDefaults& d) { EXPECT_TRUE(d.removeObjectForKey(key)); }; };
   const std::vector<Case> cases = {
       {"nothing changed", {}, held, 100},
       {"a logout", {remove("member_id"), remove("user_id"), remove("absent")},
@@ -465,12 +473,39 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreReplayedOverItInOrder
     EXPECT_EQ(defaults.objectForKey("Portrait"), std::nullopt) << "read: the stand-ins are gone";
     EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), c.stored);
     // Read now: later changes are the store's own, not replayed again.
-    defaults.setInteger("later", 1);
+    EXPECT_TRUE(defaults.setInteger("later", 1));
     ASSERT_TRUE(defaults.synchronize());
     Json after = c.stored;
     after["later"] = 1;
     EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), after);
   }
+}
+
+// While the file is unread, a key removed answers nothing, whatever stood
+// in for it (an empty list or object too), in this process and the next.
+TEST_F(UserDefaultsTest, AKeyRemovedWhileTheFileIsUnreadAnswersNothingWhateverItsStandIn) {
+  writeFile(file(), Json{{"Volume", 40}}.dump());
+  const fs::path away = dir / "away";
+  fs::rename(file(), away);
+  fs::create_directory(file());  // cannot be read, whoever runs the test
+  for (const Json& standIn : {Json(100), Json("text"), Json::array(), Json::object(), Json::array({1}),
+                              Json{{"a", 1}}}) {
+    SCOPED_TRACE(standIn.dump());
+    fs::remove(dir / "UserDefaults.held.json");
+    UserDefaults defaults(dir.str());
+    ASSERT_TRUE(defaults.isUnread());
+    defaults.setValuesWhileUnread({{"k", standIn}});
+    EXPECT_EQ(defaults.objectForKey("k"), standIn);
+    EXPECT_TRUE(defaults.removeObjectForKey("k"));
+    EXPECT_EQ(defaults.objectForKey("k"), std::nullopt);
+    UserDefaults next(dir.str());
+    next.setValuesWhileUnread({{"k", standIn}});
+    EXPECT_EQ(next.objectForKey("k"), std::nullopt) << "the next process";
+  }
+  fs::remove(file());
+  fs::rename(away, file());
+  UserDefaults read(dir.str());
+  EXPECT_EQ(read.dictionaryRepresentation(), (Json{{"Volume", 40}}));
 }
 
 // The changes made while the file cannot be read outlive the process: held
@@ -487,8 +522,8 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreHeldAcrossProcesses) 
   {
     UserDefaults first(dir.str());
     ASSERT_TRUE(first.isUnread());
-    first.setInteger("Volume", 55);
-    first.removeObjectForKey("Interval");
+    EXPECT_TRUE(first.setInteger("Volume", 55));
+    EXPECT_TRUE(first.removeObjectForKey("Interval"));
     EXPECT_FALSE(first.synchronize()) << "the settings are not written";
     EXPECT_TRUE(fs::exists(held));
     EXPECT_TRUE(first.unsavedKeys().empty()) << "everything changed is held";
@@ -499,18 +534,21 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreHeldAcrossProcesses) 
     ASSERT_TRUE(second.isUnread());
     EXPECT_EQ(second.integerForKey("Volume"), 55);
     EXPECT_FALSE(second.objectForKey("Interval"));
-    second.setInteger("Vibrate", 1);
+    EXPECT_TRUE(second.setInteger("Vibrate", 1));
     EXPECT_FALSE(second.synchronize());
     {
-      // A folder that takes no file: the change is named as not kept.
+      // A folder that takes no file: the change is refused and taken back,
+      // the held changes staying as they were.
       testing_support::ScopedPermissionsHold permissions;
       fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-      second.setInteger("Language", 3);
+      EXPECT_FALSE(second.setInteger("Language", 3));
+      EXPECT_FALSE(second.objectForKey("Language"));
+      EXPECT_EQ(second.integerForKey("Volume"), 55);
       EXPECT_FALSE(second.synchronize());
-      EXPECT_EQ(second.unsavedKeys(), std::vector<std::string>({"Language"}));
+      EXPECT_TRUE(second.unsavedKeys().empty());
       fs::permissions(dir.path(), fs::perms::owner_all);
     }
-    second.removeObjectForKey("Language");
+    EXPECT_TRUE(second.removeObjectForKey("Language"));
     EXPECT_FALSE(second.synchronize());
     EXPECT_TRUE(second.unsavedKeys().empty());
   }
@@ -525,24 +563,27 @@ TEST_F(UserDefaultsTest, ChangesMadeWhileTheFileIsUnreadAreHeldAcrossProcesses) 
   EXPECT_EQ(UserDefaults(dir.str()).dictionaryRepresentation(), merged);
 }
 
-TEST_F(UserDefaultsTest, FailedWriteKeepsTheOldFileAndTheValuesInMemory) {
+// A refused write is tried once: the old file stays whole, and the change
+// is taken back, so nothing writes it later.
+TEST_F(UserDefaultsTest, AFailedWriteKeepsTheOldFileAndIsTakenBackAfterOneTry) {
   UserDefaults defaults(dir.str());
-  defaults.setString("v", "old");
+  EXPECT_TRUE(defaults.setString("v", "old"));
   ASSERT_TRUE(defaults.synchronize());
   const std::string before = readFile(file());
 
   // A file size limit makes the write fail, even as root.
   {
     testing_support::ScopedFileSizeLimit full(8);
+    const uint64_t written = defaults.filesWritten();
     EXPECT_FALSE(defaults.setString("v", "new"));
-    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(defaults.filesWritten(), written + 1) << "one try";
+    EXPECT_EQ(defaults.stringForKey("v"), "old");
+    EXPECT_TRUE(defaults.synchronize()) << "memory is what the file holds";
+    EXPECT_EQ(defaults.filesWritten(), written + 1);
   }
   EXPECT_EQ(readFile(file()), before);
-  EXPECT_EQ(defaults.stringForKey("v"), "new");
-  EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "old");
-
   EXPECT_TRUE(defaults.synchronize());
-  EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "new");
+  EXPECT_EQ(UserDefaults(dir.str()).stringForKey("v"), "old");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"UserDefaults.json"}) << "no temporary file is left behind";
@@ -585,23 +626,23 @@ TEST_F(UserDefaultsTest, ListsAndObjectsChangedWhileUnreadAreLaidOverTheFilesAsE
     const auto object = [&d](const char* key) { return d.dictionaryForKey(key).value_or(Json::object()); };
     Json names = list("LocalBlueDeviceList");
     names.push_back("Garage");  // an accessory connected
-    d.setObject("LocalBlueDeviceList", names);
+    EXPECT_TRUE(d.setObject("LocalBlueDeviceList", names));
     Json hubs = list("kMorvekManagerList");
     hubs.push_back(hub(2, "Office"));  // a hub added
-    d.setObject("kMorvekManagerList", hubs);
+    EXPECT_TRUE(d.setObject("kMorvekManagerList", hubs));
     // The account's sockets as the cloud gives them (stamped now), then one
     // renamed and one removed.
     Json sockets = object("LocalMVWiFiSocketOutletList");
     sockets["user-token"] = Json::array({socket("aa:01", "Desk", 99), socket("AA:02", "Lamp", 98)});
-    d.setDictionary("LocalMVWiFiSocketOutletList", sockets);
+    EXPECT_TRUE(d.setDictionary("LocalMVWiFiSocketOutletList", sockets));
     sockets["user-token"] = Json::array({socket("AA:02", "Lamp 2", 98)});
-    d.setDictionary("LocalMVWiFiSocketOutletList", sockets);
+    EXPECT_TRUE(d.setDictionary("LocalMVWiFiSocketOutletList", sockets));
     Json scans = object("ScanDeviceName");
     scans["id3"] = "Garage";
-    d.setObject("ScanDeviceName", scans);
+    EXPECT_TRUE(d.setObject("ScanDeviceName", scans));
     // A list the session saw nothing of, taken away whole.
-    d.removeObjectForKey("NotAudioRemoteIdList");
-    d.setInteger("Volume", 55);
+    EXPECT_TRUE(d.removeObjectForKey("NotAudioRemoteIdList"));
+    EXPECT_TRUE(d.setInteger("Volume", 55));
   };
   const Json expected = {
       {"LocalBlueDeviceList", {"Bedroom", "Kitchen", "Garage"}},
@@ -694,7 +735,7 @@ TEST_F(UserDefaultsTest, NestedEditsAreNeverLaidOverTheFileAsANull) {
             {{"dict", Json::array({Json::array(
                           {"edit", "a", {{"dict", Json::array({Json::array({"edit", "names", Json()})})}}})})}},
             "edit"})}),
-       {{"x", 1}, {"a", Json::object()}}},
+       {{"x", 1}}},  // an edit that lays nothing makes nothing
   };
   const fs::path held = dir / "UserDefaults.held.json";
   const fs::path away = dir / "away";
@@ -760,8 +801,8 @@ TEST_F(UserDefaultsTest, HeldChangesThatCannotBeLaidAreKeptAsideAndNeverLaidOver
       testing_support::ScopedPermissionsHold permissions;  // also for root
       fs::permissions(held, fs::perms::none);
       UserDefaults unread(dir.str());
-      unread.setInteger("Volume", 40);
-      unread.setInteger("Interval", 300);
+      EXPECT_TRUE(unread.setInteger("Volume", 40));
+      EXPECT_TRUE(unread.setInteger("Interval", 300));
       ASSERT_TRUE(unread.synchronize());
       fs::permissions(held, fs::perms::owner_read | fs::perms::owner_write);
     }
@@ -840,7 +881,7 @@ TEST_F(UserDefaultsTest, StandardReadsTheFolderGivenForTesting) {
   UserDefaults::resetForTesting(dir.str());
   UserDefaults& standard = UserDefaults::standard();
   EXPECT_EQ(standard.folder(), dir.str());
-  standard.setString("where", "first");
+  EXPECT_TRUE(standard.setString("where", "first"));
   ASSERT_TRUE(standard.synchronize());
 
   UserDefaults::resetForTesting(other.str());
@@ -857,7 +898,7 @@ TEST_F(UserDefaultsTest, ConcurrentWritersAllLand) {
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&defaults, t] {
       for (int i = 0; i < 200; ++i) {
-        defaults.setInteger("t" + std::to_string(t) + "-" + std::to_string(i), i);
+        EXPECT_TRUE(defaults.setInteger("t" + std::to_string(t) + "-" + std::to_string(i), i));
         (void)defaults.integerForKey("t0-0");
         if (i % 50 == 0) { EXPECT_TRUE(defaults.synchronize()); }
       }

@@ -86,7 +86,7 @@ TEST_F(SocketRegistryTest, NetworkMapIsStoredOnlyWithTokenAndName) {
 }
 
 TEST_F(SocketRegistryTest, NetworkMapIgnoresEntriesThatAreNotText) {
-  platform::UserDefaults::standard().setDictionary("DeviceWiFiMap", Json{{"dev-a", "home"}, {"dev-b", 5}});
+  EXPECT_TRUE(platform::UserDefaults::standard().setDictionary("DeviceWiFiMap", Json{{"dev-a", "home"}, {"dev-b", 5}}));
   EXPECT_EQ(MVWiFiSocketOutletHelper().deviceWiFiMap(), (std::map<std::string, std::string>{{"dev-a", "home"}}));
 }
 
@@ -104,9 +104,9 @@ TEST_F(SocketRegistryTest, EndpointsDefaultsAndOverrides) {
   expected.brokerHost = "127.0.0.5";
   expected.brokerPort = 18830;
   expected.discoveryPort = 10250;
-  platform::UserDefaults::standard().setDictionary(
+  EXPECT_TRUE(platform::UserDefaults::standard().setDictionary(
       "SocketEndpoints", Json{{"brokerHost", "127.0.0.5"}, {"brokerPort", 18830}, {"coapPort", 70000},
-                              {"discoveryHost", ""}, {"discoveryPort", 10250}, {"keepAliveSeconds", 5}});
+                              {"discoveryHost", ""}, {"discoveryPort", 10250}, {"keepAliveSeconds", 5}}));
   EXPECT_EQ(SocketEndpoints::fromUserDefaults(), expected) << "bad port, empty host and unknown keys ignored";
   EXPECT_EQ(SocketEndpoints::current(), defaults) << "read once, then kept";
   SocketEndpoints::resetForTesting();

@@ -104,7 +104,8 @@ TEST(KeptAnswers, NoMarkedAnswerIsCastAwayInTheTree) {
   // The store's and the settings' writes are among them: the marks are read
   // from the tree, not from a list kept here.
   for (const char* expected : {"saveRemote", "updateWifiSocket", "synchronize", "writeJpeg", "writeFileAtomically",
-                               "addConnectedBlueDeviceName", "storeSettings"})
+                               "addConnectedBlueDeviceName", "storeSettingValues", "setObject",
+                               "removeObjectForKey", "record"})
     EXPECT_TRUE(names.count(expected)) << expected << " is not marked [[nodiscard]]";
   std::vector<std::string> broken;
   for (const auto& f : files) {

@@ -66,7 +66,7 @@ TEST_F(AirStateTest, DestructionAndResetSynchronise) {
 TEST_F(AirStateTest, AStoredValueThatIsNotAnObjectGivesAnEmptyMap) {
   const std::vector<Json> stored = {Json("[1,2,3]"), Json("not json"), Json(5), Json::object({{"a", 1}})};
   for (const auto& value : stored) {
-    defaults().setObject(MVAirRemoteStateManager::storageKey(), value);
+    EXPECT_TRUE(defaults().setObject(MVAirRemoteStateManager::storageKey(), value));
     MVAirRemoteStateManager states;
     EXPECT_TRUE(states.stateMap().empty()) << value.dump();
     states.getAirRemoteState(std::string("x"));

@@ -80,7 +80,7 @@ TEST_F(DeviceListsTest, SocketAndDeviceListsAreCoupled) {
 TEST_F(DeviceListsTest, EntriesWithoutATokenAreDroppedAtTheNextRewrite) {
   auto s = store();
   Json all = {{"account-1", Json::array({socket("old", "")->toJsonObject(), socket("ok", "t")->toJsonObject()})}};
-  defaults().setObject("LocalMVWiFiSocketOutletList", all);
+  EXPECT_TRUE(defaults().setObject("LocalMVWiFiSocketOutletList", all));
   EXPECT_EQ(macs(s->getLocalWiFiSocketList()), std::vector<std::string>{"ok"});
   ASSERT_TRUE(s->addWifiSocket0(socket("new", "t2")));
   auto stored = defaults().dictionaryForKey("LocalMVWiFiSocketOutletList");
@@ -242,11 +242,11 @@ TEST_F(DeviceListsTest, UpdateManagerReplacesTheEntryOfItsGroup) {
 
 TEST_F(DeviceListsTest, WrongKindsInTheDefaultsReadAsEmpty) {
   auto s = store();
-  defaults().setObject("kMorvekManagerList", Json::array({"not a map", 3}));
+  EXPECT_TRUE(defaults().setObject("kMorvekManagerList", Json::array({"not a map", 3})));
   EXPECT_TRUE(s->getMVManagerList().empty());
-  defaults().setObject("kMorvekManagerList", Json("text"));
+  EXPECT_TRUE(defaults().setObject("kMorvekManagerList", Json("text")));
   EXPECT_TRUE(s->getMVManagerList().empty());
-  defaults().setObject("LocalMVWiFiSocketOutletList", Json::array());
+  EXPECT_TRUE(defaults().setObject("LocalMVWiFiSocketOutletList", Json::array()));
   EXPECT_EQ(s->localWiFiSocketList(), std::nullopt);
   ASSERT_TRUE(s->addWifiSocket0(socket("AA", "t")));
   EXPECT_EQ(s->getLocalWiFiSocketList().size(), 1u);
@@ -283,6 +283,12 @@ TEST_F(DeviceListsTest, EachListChangeAnswersWhetherItWasStored) {
       {"addWifiSocket", [](MVDataManager& s) { return s.addWifiSocket(socket("NEW", "t-new")); }},
       {"removeWifiSocket", [](MVDataManager& s) { return s.removeWifiSocket(socket("AA", "t1")); }},
       {"removeWifiSocketDevice", [](MVDataManager& s) { return s.removeWifiSocketDevice(socket("AA", "t1")); }},
+      {"updateWifiSocketInBothLists",
+       [](MVDataManager& s) {
+         auto renamed = socket("AA", "t1");
+         renamed->_name = "Lamp";
+         return s.updateWifiSocketInBothLists(renamed);
+       }},
       {"removeMVManager", [](MVDataManager& s) { return s.removeMVManager(s.getMVManagerList().at(0)); }},
       {"updateMVManager",
        [](MVDataManager& s) {
@@ -311,13 +317,16 @@ TEST_F(DeviceListsTest, EachListChangeAnswersWhetherItWasStored) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const char* key : keys) defaults().removeObjectForKey(key);
+    for (const char* key : keys) EXPECT_TRUE(defaults().removeObjectForKey(key));
     ASSERT_TRUE(defaults().synchronize());
     given();
     const Json before = lists();
     {
       testing_support::ScopedFileSizeLimit full(1);  // no room for the settings
+      const uint64_t writes = defaults().filesWritten();
       EXPECT_FALSE(row.change(*store())) << "a change not stored answered as stored";
+      // Both socket lists too: a refusal cannot leave them disagreeing.
+      EXPECT_EQ(defaults().filesWritten(), writes + 1) << "one write, tried once";
     }
     EXPECT_EQ(lists(), before) << "the lists in memory are the stored ones";
     restart();

@@ -100,7 +100,7 @@ TEST_F(RemotePersistenceTest, RefreshRemoteMakesACopyUnderNewIds) {
 TEST_F(RemotePersistenceTest, RemoveRemoteDeletesItsRowsAndTidiesItsDefault) {
   auto s = store();
   EXPECT_TRUE(s->saveCompletedRemote(makeRemote("r1")));
-  defaults().setString("r1", "left over");
+  EXPECT_TRUE(defaults().setString("r1", "left over"));
   EXPECT_TRUE(s->removeRemote("r1"));
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_controller WHERE id='r1'"), 0);
   EXPECT_EQ(countRows(*s, "SELECT count(*) FROM tb_key WHERE controller_id='r1'"), 0);

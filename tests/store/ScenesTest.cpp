@@ -128,7 +128,7 @@ TEST_F(ScenesTest, ASceneWithABoxIsRemovedWholeOrNotAtAll) {
     config->_provider_id = 4;
     config->_remote_id = "box";
     ASSERT_TRUE(s->saveUserProviderConfig(config, {}));
-    defaults().setObject("box", Json("the box's own"));
+    EXPECT_TRUE(defaults().setObject("box", Json("the box's own")));
     ASSERT_TRUE(defaults().synchronize());
     s->reloadSceneList();
     const size_t scenes = s->sceneList().size();
@@ -250,11 +250,11 @@ TEST_F(ScenesTest, SetTopBoxesOfTheCurrentScene) {
 
 TEST_F(ScenesTest, WrongKindsInTheDefaultsReadAsEmpty) {
   auto s = store();
-  defaults().setObject("wifiRemotes", Json::array({1, 2}));
+  EXPECT_TRUE(defaults().setObject("wifiRemotes", Json::array({1, 2})));
   EXPECT_TRUE(s->getWifiRemoteList().empty());
   Json odd = Json::object();
   odd[*s->curScene()->_id] = "not a map";
-  defaults().setObject("wifiRemotes", odd);
+  EXPECT_TRUE(defaults().setObject("wifiRemotes", odd));
   EXPECT_TRUE(s->getWifiRemoteList().empty());
   auto box = std::make_shared<MVOttRemote>();
   box->_mac = "m";

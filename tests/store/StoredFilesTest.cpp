@@ -117,7 +117,7 @@ class StoredFilesTest : public StoreTest {
                    "{\"token\": ",
                    [defaultsFolder] {
                      platform::UserDefaults defaults(defaultsFolder);
-                     defaults.setString("remote", "last used");
+                     EXPECT_TRUE(defaults.setString("remote", "last used"));
                      return std::optional<bool>(defaults.synchronize());
                    },
                    [defaultsFolder] {
@@ -248,7 +248,7 @@ TEST_F(StoredFilesTest, UserDefaultsReadAgainOnceTheFileCanBeRead) {
   {
     testing_support::ScopedPermissionsHold hold;
     defaults.emplace(folder.string());
-    defaults->setString("remote", "new");
+    EXPECT_TRUE(defaults->setString("remote", "new"));
     EXPECT_FALSE(defaults->synchronize());
   }
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);

@@ -41,9 +41,9 @@ TEST_F(UsersTest, LogoutKeepsTheEmailAndTokenAndClosesOnlyAConnectedSocketEmitte
   for (const auto& c : cases) {
     auto s = store();
     EXPECT_TRUE(s->login(user("u1", "a@b.c", "T")));
-    defaults().setInteger("user_id", 7);
-    defaults().setInteger("member_id", 8);
-    defaults().setString("im_token", "im");
+    EXPECT_TRUE(defaults().setInteger("user_id", 7));
+    EXPECT_TRUE(defaults().setInteger("member_id", 8));
+    EXPECT_TRUE(defaults().setString("im_token", "im"));
     auto emitter = std::make_shared<FakeEmitter>();
     emitter->type = c.type;
     emitter->connected = c.connected;
@@ -67,9 +67,9 @@ TEST_F(UsersTest, CurUserFillsItsIdentityFromTheDefaults) {
   EXPECT_EQ(s->curUser()->_token, std::optional<std::string>("T"));
   EXPECT_EQ(s->curUser()->_user_id, 0);
 
-  defaults().setString("user_id", "12345");  // decimal text
-  defaults().setInteger("member_id", 99);
-  defaults().setString("im_token", "im-token");
+  EXPECT_TRUE(defaults().setString("user_id", "12345"));  // decimal text
+  EXPECT_TRUE(defaults().setInteger("member_id", 99));
+  EXPECT_TRUE(defaults().setString("im_token", "im-token"));
   auto filled = s->curUser();
   EXPECT_EQ(filled->_user_id, 12345);
   EXPECT_EQ(filled->_member_id, 99);
@@ -83,7 +83,7 @@ TEST_F(UsersTest, NumbersReadAsNumberOrDecimalText) {
   const std::vector<std::pair<Json, int64_t>> cases = {
       {Json(42), 42}, {Json("9007199254740993"), 9007199254740993LL}, {Json("junk"), 0}, {Json::array(), 0}};
   for (const auto& [value, expected] : cases) {
-    defaults().setObject("user_id", value);
+    EXPECT_TRUE(defaults().setObject("user_id", value));
     EXPECT_EQ(s->getCurUserId(), expected) << value.dump();
   }
 }

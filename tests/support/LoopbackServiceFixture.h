@@ -33,8 +33,8 @@ class LoopbackServiceTest : public ::testing::Test {
     platform::setCurrentClock(loop_->clock());
     platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
-    platform::UserDefaults::standard().setObject("ServiceEndpoints",
-                                                 overrides(ServiceEndpoints::allAt(server_.baseUrl())));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 overrides(ServiceEndpoints::allAt(server_.baseUrl()))));
   }
   void TearDown() override {
     platform::setHttpClient(nullptr);

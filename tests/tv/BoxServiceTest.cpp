@@ -466,9 +466,9 @@ TEST_F(BoxServiceTest, CategoriesAndSettings) {
   const auto defaults = MVBoxService::Config::fromUserDefaults();
   EXPECT_EQ(defaults.discoveryAddress, "255.255.255.255");
   EXPECT_EQ(defaults.answerPort, 7770);
-  platform::UserDefaults::standard().setObject(
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject(
       "BoxNetwork", Json{{"discoveryAddress", "127.255.255.255"},
-                         {"ports", {{"discovery", 17771}, {"answer", 17770}, {"command", "x"}, {"ack", 70000}}}});
+                         {"ports", {{"discovery", 17771}, {"answer", 17770}, {"command", "x"}, {"ack", 70000}}}}));
   const auto set = MVBoxService::Config::fromUserDefaults();
   EXPECT_EQ(set.discoveryAddress, "127.255.255.255");
   EXPECT_EQ(set.discoveryPort, 17771);

@@ -98,7 +98,7 @@ TEST_F(ForecastCacheTest, FreshForTwelveHoursAfterTheDownload) {
   const std::vector<Row> rows = {{11h + 59min, true}, {12h, false}, {13h, false}, {0s, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.age.count());
-    platform::UserDefaults::standard().setDate("lastUpdateForecastsTime", noon() - row.age);
+    EXPECT_TRUE(platform::UserDefaults::standard().setDate("lastUpdateForecastsTime", noon() - row.age));
     EXPECT_EQ(StationForecasts::cacheIsFresh(noon()), row.fresh);
   }
 }

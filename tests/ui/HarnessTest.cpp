@@ -153,7 +153,7 @@ TEST_F(HarnessTest, EachTestHasFreshDocumentsDefaultsAndNotifications) {
   EXPECT_TRUE(std::filesystem::is_directory(documents()));
   EXPECT_EQ(documents().parent_path(), folder());
   EXPECT_TRUE(platform::UserDefaults::standard().objectForKey("harness.mark").has_value() == false);
-  platform::UserDefaults::standard().setString("harness.mark", "set");
+  EXPECT_TRUE(platform::UserDefaults::standard().setString("harness.mark", "set"));
   EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(), 1u);  // the kit's recorder
   EXPECT_EQ(platform::mainQueue().now(), platform::defaultVirtualStart());
 }

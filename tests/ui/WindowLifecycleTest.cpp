@@ -288,7 +288,7 @@ class SavingDelegate : public ui::ApplicationDelegate {
   const int report = std::atoi(word.substr(0, split).c_str());
   auto saving = std::make_shared<SavingDelegate>(word.substr(split + 1));
   ui::Application::sharedApplication().setDelegate(saving);
-  saving->defaults.setInteger("Volume", 40);  // the last change, in memory only
+  EXPECT_TRUE(saving->defaults.setInteger("Volume", 40));  // the last change, in memory only
   ui::quitOnTerminationSignals();
   [[maybe_unused]] ssize_t n = ::write(report, "r", 1);
   const int code = QCoreApplication::exec();

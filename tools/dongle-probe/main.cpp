@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
 
   QObject context;
   platform::setMainQueue(std::make_shared<QtTimerMainQueue>(&context));
-  if (force) platform::UserDefaults::standard().setBool(std::string(project::kForceAudioDongleKey), true);
+  if (force && !platform::UserDefaults::standard().setBool(std::string(project::kForceAudioDongleKey), true))
+    std::cerr << "--force is not kept: the settings' folder refused it (in effect for this run)\n";
   platform::setAudioPlatform(platform::makeQtAudioPlatform());
   auto dongle = MVAudioIrDevice::getDevice();
 

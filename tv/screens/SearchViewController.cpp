@@ -165,11 +165,9 @@ void SearchViewController::showList(const std::vector<std::string>& items, bool 
 void SearchViewController::showSearchRecord() { showList(readRecords(), true); }
 
 void SearchViewController::deleteSearchRecordAction() {
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.removeObjectForKey(kRecordsKey);
   // Not kept: the records take back what is stored, shown with the reason.
   auto store = MVDataManager::sharedManager();
-  if (!store->storeSettings({kRecordsKey}) && isViewLoaded())
+  if (!store->storeSetting(kRecordsKey, nullptr) && isViewLoaded())
     MVDataManager::showToast(store->lastWriteFaultText(), ui::stackHost(*this));
   showSearchRecord();
 }
@@ -180,9 +178,7 @@ void SearchViewController::addSearchRecordAction() {
   if (std::find(records.begin(), records.end(), text) == records.end()) records.push_back(text);
   Json list = Json::array();
   for (const auto& record : records) list.push_back(record);
-  auto& defaults = platform::UserDefaults::standard();
-  defaults.setObject(kRecordsKey, list);
-  if (!MVDataManager::sharedManager()->storeSettings({kRecordsKey})) {
+  if (!MVDataManager::sharedManager()->storeSetting(kRecordsKey, list)) {
     // Silence is right: the search itself goes on, and its record, which
     // takes back what is stored, is the application's note of it; the
     // window's notice says the data folder.

@@ -140,7 +140,7 @@ TEST_F(AfterLoginTest, TheMappedIdIsStoredAndThePendingTasksGoOutUnderIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t before = handledAnswers();
-    defaults().removeObjectForKey(NotSubmitTaskList::kKey);
+    EXPECT_TRUE(defaults().removeObjectForKey(NotSubmitTaskList::kKey));
     NotSubmitTaskList::append(task(2, "注册送金币"));
     NotSubmitTaskList::append(task(2, "注册送金币"));
     server_.enqueue(kMapPath, mapped(77));
@@ -201,7 +201,7 @@ TEST_F(AfterLoginTest, WithoutAMappedIdNothingIsSubmittedOrRegistered) {
   NotSubmitTaskList::append(task(2, "注册送金币"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    defaults().setString("user_id", "5");
+    EXPECT_TRUE(defaults().setString("user_id", "5"));
     server_.enqueue(kMapPath, c.reply);
     std::optional<int32_t> answered;
     std::optional<size_t> sent;

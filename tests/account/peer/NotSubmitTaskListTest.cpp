@@ -125,7 +125,7 @@ TEST_F(NotSubmitTaskListTest, AnAcceptedTaskTakesItsEntriesAndIsRecorded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Two entries of one brief, and one that is no task (never sent, never removed).
-    defaults().setObject(NotSubmitTaskList::kKey, Json::array({"junk"}));
+    EXPECT_TRUE(defaults().setObject(NotSubmitTaskList::kKey, Json::array({"junk"})));
     NotSubmitTaskList::append(task(c.taskId, "same", 5));
     NotSubmitTaskList::append(task(c.taskId, "same", 5));
     // One acceptance; the other request meets a refusal.

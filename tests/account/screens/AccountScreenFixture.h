@@ -62,9 +62,9 @@ class AccountScreenTest : public ui::test::AppHarness {
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(server_.start());
     const ServiceEndpoints at = ServiceEndpoints::allAt(server_.baseUrl());
-    platform::UserDefaults::standard().setObject(
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject(
         "ServiceEndpoints",
-        Json{{"user", at.user}, {"task", at.task}, {"family", at.family}, {"airplug", at.airplug}});
+        Json{{"user", at.user}, {"task", at.task}, {"family", at.family}, {"airplug", at.airplug}}));
     resetClients();
     MVWebService::sharedWebService().setPostTimeoutMs(3000);
   }

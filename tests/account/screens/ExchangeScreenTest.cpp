@@ -45,7 +45,7 @@ class ExchangeScreenTest : public AccountScreenTest {
     user->_token = "tok-17";
     EXPECT_TRUE(store().login(user));
     // The reward service's number of the account, as the login mapped it.
-    platform::UserDefaults::standard().setInteger("user_id", 55);
+    EXPECT_TRUE(platform::UserDefaults::standard().setInteger("user_id", 55));
     store().setCurUserGold(800);
   }
   void TearDown() override {

@@ -140,7 +140,7 @@ TEST_F(HelpPagesTest, NoFaqPageShippedOpensNothing) {
 }
 
 TEST_F(HelpPagesTest, TheBoxHelpCancelsAndItsContactLineOpensTheForum) {
-  platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"forum", "http://127.0.0.1:9/board"}});
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"forum", "http://127.0.0.1:9/board"}}));
   auto screen = std::dynamic_pointer_cast<BoxHelperViewController>(ui::Storyboard::instantiate("box", "boxHelper"));
   ASSERT_TRUE(screen) << "\"boxHelper\" of \"box\" is not the box help";
   show(screen);

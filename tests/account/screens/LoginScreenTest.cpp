@@ -48,7 +48,7 @@ class LoginScreenTest : public AccountScreenTest {
 };
 
 TEST_F(LoginScreenTest, TheFormOffersTheLastEmailAndChecksBeforeSending) {
-  platform::UserDefaults::standard().setString("email", "last@example.org");
+  EXPECT_TRUE(platform::UserDefaults::standard().setString("email", "last@example.org"));
   open();
   EXPECT_EQ(screen_->title(), "Login");
   EXPECT_EQ(screen_->emailField()->text(), "last@example.org");
@@ -99,7 +99,7 @@ TEST_F(LoginScreenTest, TheOfferedEmailIsSelectedSoThatTypingReplacesIt) {
   };
   for (const Row& row : {Row{"an address kept", "last@example.org"}, Row{"none kept", ""}}) {
     SCOPED_TRACE(row.name);
-    platform::UserDefaults::standard().setString("email", row.kept);
+    EXPECT_TRUE(platform::UserDefaults::standard().setString("email", row.kept));
     open();
     ASSERT_TRUE(screen_->emailField()->isFirstResponder());
     // ASCII: its UTF-16 length is its byte count.
@@ -372,7 +372,7 @@ TEST_F(LoginScreenTest, WhatWasTypedIsStillThereAfterTheSignUpAndBack) {
     SCOPED_TRACE(byLink ? "the sign-up's login link" : "back");
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name);
-      platform::UserDefaults::standard().setString("email", row.kept);
+      EXPECT_TRUE(platform::UserDefaults::standard().setString("email", row.kept));
       open();
       ASSERT_TRUE(screen_->emailField()->isFirstResponder());
       if (row.typed) {
@@ -385,7 +385,7 @@ TEST_F(LoginScreenTest, WhatWasTypedIsStillThereAfterTheSignUpAndBack) {
       ASSERT_TRUE(tap(*screen_->registerButton()));
       settle();
       ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
-      if (row.keptMeanwhile) platform::UserDefaults::standard().setString("email", row.keptMeanwhile);
+      if (row.keptMeanwhile) EXPECT_TRUE(platform::UserDefaults::standard().setString("email", row.keptMeanwhile));
       if (byLink) {
         auto signUp = std::dynamic_pointer_cast<RegisterViewController>(nav_->topViewController());
         ASSERT_TRUE(signUp);

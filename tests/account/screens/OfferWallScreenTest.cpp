@@ -35,8 +35,8 @@ class OfferWallScreenTest : public ui::test::AppHarness {
     user->_token = "tok-17";
     EXPECT_TRUE(MVDataManager::sharedManager()->login(user));
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setInteger("user_id", 123);
-    defaults.setObject("ServiceEndpoints", Json{{"offerwall", "http://127.0.0.1:9/wall/"}});
+    EXPECT_TRUE(defaults.setInteger("user_id", 123));
+    EXPECT_TRUE(defaults.setObject("ServiceEndpoints", Json{{"offerwall", "http://127.0.0.1:9/wall/"}}));
   }
   void TearDown() override {
     window().setRootViewController(nullptr);

@@ -211,7 +211,7 @@ TEST_F(RegisterScreenTest, WithADelegateTheNewAccountLogsInAndItsRewardGoesOutUn
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::UserDefaults::standard().removeObjectForKey(NotSubmitTaskList::kKey);
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey(NotSubmitTaskList::kKey));
     server_.enqueue(kRegisterPath, result(0, c.reply));
     server_.enqueue(kLoginPath, result(0, account("new-2", "ann@example.org")));
     server_.enqueue(kMapPath, v2(10000, Json{{"id", 55}}));

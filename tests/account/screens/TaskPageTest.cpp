@@ -68,7 +68,7 @@ class TaskPageTest : public AccountScreenTest {
     user->_email = "ann@example.org";
     user->_token = "tok-17";
     EXPECT_TRUE(store().login(user));
-    platform::UserDefaults::standard().setInteger("user_id", userId);
+    EXPECT_TRUE(platform::UserDefaults::standard().setInteger("user_id", userId));
   }
   static void keep(uint64_t taskId, int32_t gold) {
     MVTask task;
@@ -137,7 +137,7 @@ TEST_F(TaskPageTest, RowsComeFromThePendingListThenFromTheCompletedTasks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::UserDefaults::standard().removeObjectForKey(NotSubmitTaskList::kKey);
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey(NotSubmitTaskList::kKey));
     if (c.loggedIn) login(55); else EXPECT_TRUE(store().logout());
     if (c.pendingGift) keep(1, 30);
     open(c.completed, v2(10000, 700));

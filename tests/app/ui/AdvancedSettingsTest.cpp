@@ -55,7 +55,7 @@ TEST_F(AdvancedSettingsTest, ControlsShowTheDefaults) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    for (const auto& key : row.absent) defaults().removeObjectForKey(key);
+    for (const auto& key : row.absent) EXPECT_TRUE(defaults().removeObjectForKey(key));
     given(row.given);
     open();
     EXPECT_EQ(screen().title(), "Advanced Settings");

@@ -183,7 +183,7 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto& defaults = platform::UserDefaults::standard();
-    for (const auto& [key, value] : users.items()) defaults.setObject(key, value);
+    for (const auto& [key, value] : users.items()) EXPECT_TRUE(defaults.setObject(key, value));
     ASSERT_TRUE(defaults.synchronize());
     const fs::path file = defaults.filePath();
     {
@@ -227,8 +227,7 @@ TEST_F(LaunchTest, SettingsReadLateKeepTheUsersValuesAndALogoutMadeMeanwhile) {
       EXPECT_TRUE(store()->login(user));
       EXPECT_TRUE(store()->isLogin());
       EXPECT_TRUE(store()->logout());
-      defaults.setInteger("DeviceType", 1);
-      EXPECT_TRUE(store()->storeSettings({"DeviceType"}));
+      EXPECT_TRUE(store()->storeSetting("DeviceType", 1));
       row.unblock(file);
     }
     endProcess();
@@ -289,9 +288,9 @@ TEST_F(LaunchTest, DamagedSettingsAreSetAsideAndTheWindowSaysWhere) {
 // Settings that cannot be read for a whole session: what the user changed
 // (the language, the volume, a device list) is held in its own file at the
 // quit and laid over the settings at the start that can read them. When
-// even that file cannot be written, the quit says in the window which
-// changes are not kept.
-TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQuitSaysSo) {
+// even that file cannot be written, each change is refused as it is made
+// and taken back: the quit has nothing more to say.
+TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrAreRefusedAsMade) {
   namespace fs = std::filesystem;
   struct Row {
     const char* name;
@@ -302,7 +301,7 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
   for (const Row row : {Row{"the folder takes the held changes", false}, Row{"the folder is read-only too", true}}) {
     SCOPED_TRACE(row.name);
     auto& defaults = platform::UserDefaults::standard();
-    for (const auto& [key, value] : users.items()) defaults.setObject(key, value);
+    for (const auto& [key, value] : users.items()) EXPECT_TRUE(defaults.setObject(key, value));
     ASSERT_TRUE(defaults.synchronize());
     const fs::path file = defaults.filePath();
     {
@@ -314,27 +313,14 @@ TEST_F(LaunchTest, ChangesMadeWhileTheSettingsCannotBeReadOutliveTheQuitOrTheQui
       // The changes, as the settings screens and the accessory list make them:
       // held, or, where even that cannot be written, refused as they are
       // made (in use for this run all the same).
-      EXPECT_EQ(defaults.setInteger("Language", 3), !row.folderReadOnly);
-      EXPECT_EQ(store()->storeSettings({"Language"}), !row.folderReadOnly);
-      EXPECT_EQ(defaults.setInteger("Volume", 55), !row.folderReadOnly);
-      EXPECT_EQ(store()->storeSettings({"Volume"}), !row.folderReadOnly);
+      EXPECT_EQ(store()->storeSetting("Language", 3), !row.folderReadOnly);
+      EXPECT_EQ(store()->storeSetting("Volume", 55), !row.folderReadOnly);
       EXPECT_EQ(store()->addConnectedBlueDeviceName(std::string("Bedroom")), !row.folderReadOnly);
 
-      // The quit: the window holds it only to say what is lost.
-      int quits = 0;
-      const bool held = app().holdQuit([&quits] { ++quits; });
-      EXPECT_EQ(held, row.folderReadOnly);
-      if (row.folderReadOnly) {
-        auto alert = appAlert();
-        ASSERT_NE(alert, nullptr);
-        const std::string names = platform::localized("App Language") + ", " + platform::localized("Volume") + ", " +
-                                  platform::localized("Settings_DeviceList");
-        EXPECT_EQ(alert->message(), platform::format(platform::localized("SettingsNotKeptAtQuit %@"), {names}));
-        ASSERT_EQ(alert->buttonTitleAtIndex(0), platform::localized("OK"));
-        alert->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
-        settle();
-        EXPECT_EQ(quits, 1) << "the quit goes on once the notice is answered";
-      }
+      // The quit: a refused change was said as it was made and taken back,
+      // so nothing in memory is lost and the window does not hold the quit.
+      EXPECT_TRUE(defaults.unsavedKeys().empty());
+      EXPECT_FALSE(app().holdQuit([] {}));
       endProcess();
       fs::permissions(documents(), fs::perms::owner_all);
       putSettingsBack(away);
@@ -437,7 +423,7 @@ TEST_F(LaunchTest, DeviceListsChangedWhileTheSettingsCannotBeReadKeepTheFilesIte
         if (!value.is_object()) value = Json::object();
         value["session-member"] = 1;
       }
-      defaults.setObject(key, value);
+      EXPECT_TRUE(defaults.setObject(key, value));
     }
     EXPECT_FALSE(app().holdQuit([] {})) << "everything is held";
     endProcess();
@@ -494,7 +480,7 @@ TEST_F(LaunchTest, TheStartPromisesHeldChangesOnlyWhereTheFolderTakesThem) {
   auto& defaults = platform::UserDefaults::standard();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    defaults.setBool("hasLaunchedOnce", true);
+    EXPECT_TRUE(defaults.setBool("hasLaunchedOnce", true));
     ASSERT_TRUE(defaults.synchronize());
     const fs::path file = defaults.filePath();
     {
@@ -516,9 +502,9 @@ TEST_F(LaunchTest, TheStartPromisesHeldChangesOnlyWhereTheFolderTakesThem) {
 }
 
 // The quit on a folder that takes nothing, while the settings cannot be
-// read, names only what the user changed: the application's own keys (the
-// remote last shown, notices shown, the intro) are no "Other settings", and
-// with no change of the user's there is no notice at all.
+// read: the application's own keys (the remote last shown, notices shown,
+// the intro) and the user's changes are each refused as they are made and
+// taken back, so the quit has no notice at all.
 TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
   namespace fs = std::filesystem;
   struct Row {
@@ -528,13 +514,14 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
   };
   const std::vector<Row> rows = {
       {"nothing of the user's", [](platform::UserDefaults&) {}, ""},
-      {"the volume", [](platform::UserDefaults& d) { d.setInteger("Volume", 55); }, "Volume"},
+      // Refused as it is made and taken back: nothing is left to lose.
+      {"the volume", [](platform::UserDefaults& d) { EXPECT_FALSE(d.setInteger("Volume", 55)); }, ""},
   };
   auto& defaults = platform::UserDefaults::standard();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    defaults.setBool("hasLaunchedOnce", true);
-    defaults.setInteger("Volume", 40);
+    EXPECT_TRUE(defaults.setBool("hasLaunchedOnce", true));
+    EXPECT_TRUE(defaults.setInteger("Volume", 40));
     ASSERT_TRUE(defaults.synchronize());
     const fs::path file = defaults.filePath();
     {
@@ -559,9 +546,11 @@ TEST_F(LaunchTest, TheReadOnlyQuitNamesOnlyTheUsersChanges) {
         notice->buttonAtIndex(0)->sendActionsForControlEvents(ui::control_event::TouchUpInside);
         settle();
       }
-      EXPECT_FALSE(defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true));
-      EXPECT_FALSE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::currentClock()->now()));
-      EXPECT_FALSE(defaults.setBool("hasShowLeadPageOnce", true));
+      // Each a change of what is held (one the same as held writes nothing).
+      const auto flip = [&defaults](const char* key) { return defaults.setBool(key, !defaults.boolForKey(key)); };
+      EXPECT_FALSE(flip(RemoteHomeViewController::kAutoOpenAddRemoteKey));
+      EXPECT_FALSE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, platform::dateFromMilliseconds(1000)));
+      EXPECT_FALSE(flip("hasShowLeadPageOnce"));
       row.userChange(defaults);
       int quits = 0;
       const bool held = app().holdQuit([&quits] { ++quits; });
@@ -611,9 +600,9 @@ TEST_F(LaunchTest, AHeldChangesFileThatCannotBeLaidIsSaidWithWhatItHeld) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fs::remove(aside);
-    defaults.setBool("hasLaunchedOnce", true);
-    defaults.setBool("hasShowLeadPageOnce", true);
-    defaults.setInteger("Volume", 40);
+    EXPECT_TRUE(defaults.setBool("hasLaunchedOnce", true));
+    EXPECT_TRUE(defaults.setBool("hasShowLeadPageOnce", true));
+    EXPECT_TRUE(defaults.setInteger("Volume", 40));
     ASSERT_TRUE(defaults.synchronize());
     std::ofstream(held, std::ios::binary | std::ios::trunc) << row.held;
     if (row.older) {
@@ -648,9 +637,9 @@ TEST_F(LaunchTest, HeldChangesInEffectAreNeverSaidAsNotApplied) {
   auto& defaults = platform::UserDefaults::standard();
   const fs::path held = documents() / "UserDefaults.held.json";
   const fs::path link = documents() / "held-link";
-  defaults.setBool("hasLaunchedOnce", true);
-  defaults.setBool("hasShowLeadPageOnce", true);
-  defaults.setInteger("Volume", 40);
+  EXPECT_TRUE(defaults.setBool("hasLaunchedOnce", true));
+  EXPECT_TRUE(defaults.setBool("hasShowLeadPageOnce", true));
+  EXPECT_TRUE(defaults.setInteger("Volume", 40));
   ASSERT_TRUE(defaults.synchronize());
   std::ofstream(held, std::ios::binary | std::ios::trunc) << R"([["Volume", 51]])";
   // The same file, which the write's removal does not reach.
@@ -692,8 +681,7 @@ TEST_F(LaunchTest, DamagedSettingsMetAfterTheStartAreSaidAsAtTheStart) {
   fs::remove(file);
   const std::string damaged = "{\"Volume\": 40, ";
   std::ofstream(file, std::ios::binary) << damaged;
-  defaults.setInteger("Volume", 55);
-  EXPECT_TRUE(store()->storeSettings({"Volume"}));
+  EXPECT_TRUE(store()->storeSetting("Volume", 55));
   settle();
   const std::string aside = file.string() + ".corrupt";
   EXPECT_EQ(defaults.setAsideAs(), aside);
@@ -782,8 +770,8 @@ TEST_F(LaunchTest, PushRegistrationBySystemLevel) {
 
 TEST_F(LaunchTest, StoreLinkOfTheInterfaceLanguageGoesToBothShareHandlers) {
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setBool("hasLaunchedOnce", true);
-  defaults.setInteger("Language", 16);
+  EXPECT_TRUE(defaults.setBool("hasLaunchedOnce", true));
+  EXPECT_TRUE(defaults.setInteger("Language", 16));
   EXPECT_TRUE(defaults.synchronize());
   launch();
   const auto wechat = share().callsNamed("setWeChat");

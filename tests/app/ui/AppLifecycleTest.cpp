@@ -66,7 +66,7 @@ TEST_F(LifecycleTest, ForegroundPostsInOrderAndGivesTheDongleItsVolumeBack) {
     SCOPED_TRACE(row.name);
     setHeadset(row.headset);
     useEmitter(row.other ? row.other : std::static_pointer_cast<MVIrDevice>(MVAudioIrDevice::getDevice()));
-    platform::UserDefaults::standard().setInteger("Volume", 60);
+    EXPECT_TRUE(platform::UserDefaults::standard().setInteger("Volume", 60));
     audio().simVolume()->setVolume(0.25f);
     clearLog();
 
@@ -157,7 +157,7 @@ TEST_F(LifecycleTest, DesktopWindowMinimiseRestoreAndCloseGiveTheEventsInOrder) 
   EXPECT_EQ(application().applicationState(), ui::ApplicationState::Active);
 
   ASSERT_EQ(openSocketServices().size(), 2u);
-  platform::UserDefaults::standard().setString("ScanDeviceName", "hall");
+  EXPECT_TRUE(platform::UserDefaults::standard().setString("ScanDeviceName", "hall"));
   window.close();
   // Resign, background (synchronised, sockets closed), then terminate: the
   // dongle no longer reaches the delegate.

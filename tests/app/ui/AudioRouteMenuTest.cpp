@@ -167,7 +167,7 @@ TEST_F(AudioRouteTest, TheAccessoryDroppingAlsoAsks) {
 TEST_F(AudioRouteTest, TheAccessoryGoingAwayShowsEveryItemAndATouchBesideThemChoosesNothing) {
   setHeadset(true);
   useEmitter(std::make_shared<FakeEmitter>(3, false));
-  platform::UserDefaults::standard().setInteger("Volume", 51);
+  EXPECT_TRUE(platform::UserDefaults::standard().setInteger("Volume", 51));
   ASSERT_TRUE(platform::UserDefaults::standard().synchronize());
   app().gridMenu.reset();
   platform::NotificationCenter::defaultCenter().post(AppDelegate::kCurrentDeviceDisconnectedNotification);
@@ -368,8 +368,8 @@ TEST_F(AudioRouteTest, EscapeTakesThePluggedDongleWithTheStoredKindAndVolume) {
     SCOPED_TRACE(row.name);
     setHeadset(false);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setInteger("DeviceType", row.kind);
-    defaults.setInteger("Volume", row.volume);
+    EXPECT_TRUE(defaults.setInteger("DeviceType", row.kind));
+    EXPECT_TRUE(defaults.setInteger("Volume", row.volume));
     ASSERT_TRUE(defaults.synchronize());
     // The dongle was last given another kind and volume than those stored.
     dongle()->setWexoType(row.kind == 0 ? 1 : 0);
@@ -493,7 +493,7 @@ TEST_F(AudioRouteTest, TheSettingsMenuUnderTheMenuNamesTheKindTheAnswerLeaves) {
     SCOPED_TRACE(row.name);
     setHeadset(false);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setInteger("DeviceType", 2);
+    EXPECT_TRUE(defaults.setInteger("DeviceType", 2));
     ASSERT_TRUE(defaults.synchronize());
     // The dongle in use, not plugged in.
     useEmitter(std::make_shared<FakeEmitter>(0, false));

@@ -572,8 +572,7 @@ TEST_F(DataFolderFaultsTest, AWalkLeavesNoFileTheListDoesNotName) {
   sendChatPicture();
   storeTvRemote("kept", "Kept TV");
   ASSERT_TRUE(addMemo("Kept memo"));
-  platform::UserDefaults::standard().setInteger("Volume", 55);
-  EXPECT_TRUE(store()->storeSettings({"Volume"}));
+  EXPECT_TRUE(store()->storeSetting("Volume", 55));
   EXPECT_TRUE(store()->addConnectedBlueDeviceName(std::string("Bedroom")));
   store()->addWifiInfo();
   EXPECT_FALSE(store()->getProvinceList().empty());

@@ -98,8 +98,8 @@ class HomeScreenTest : public ui::test::AppHarness {
     // Unless a test says otherwise: the add-remote screen was opened at an
     // earlier launch and notices were loaded today.
     auto& d = defaults();
-    d.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
-    d.setDate(RemoteHomeViewController::kNoticeTimeKey, now());
+    EXPECT_TRUE(d.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true));
+    EXPECT_TRUE(d.setDate(RemoteHomeViewController::kNoticeTimeKey, now()));
     EXPECT_TRUE(d.synchronize());
   }
 
@@ -142,7 +142,7 @@ class HomeScreenTest : public ui::test::AppHarness {
   // A launch that opens the add-remote screen over home (the list is empty
   // and it was never opened by itself).
   void launchOpeningTheAddScreen() {
-    defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey);
+    EXPECT_TRUE(defaults().removeObjectForKey(RemoteHomeViewController::kAutoOpenAddRemoteKey));
     EXPECT_TRUE(defaults().synchronize());
     launch();
     settle();

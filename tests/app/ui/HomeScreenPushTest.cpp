@@ -137,15 +137,15 @@ class HomeNoticeLoadTest : public HomeScreenTest {
     server_.stop();
   }
   void pointTaskServiceAt(const std::string& origin) {
-    defaults().setObject("ServiceEndpoints", Json{{"task", origin + kBasePath}});
+    EXPECT_TRUE(defaults().setObject("ServiceEndpoints", Json{{"task", origin + kBasePath}}));
     EXPECT_TRUE(defaults().synchronize());
     MVDoVavClient::resetForTesting();
   }
   void setLoadTime(std::optional<Date> date) {
     if (date) {
-      defaults().setDate(RemoteHomeViewController::kNoticeTimeKey, *date);
+      EXPECT_TRUE(defaults().setDate(RemoteHomeViewController::kNoticeTimeKey, *date));
     } else {
-      defaults().removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey);
+      EXPECT_TRUE(defaults().removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey));
     }
     EXPECT_TRUE(defaults().synchronize());
   }

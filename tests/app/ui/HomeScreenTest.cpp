@@ -186,9 +186,9 @@ TEST_F(HomeScreenTest, StartShowsTheRememberedItemOrTheFirstOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.stored) {
-      defaults().setObject(RemoteHomeViewController::kLastUseRemoteIdKey, *c.stored);
+      EXPECT_TRUE(defaults().setObject(RemoteHomeViewController::kLastUseRemoteIdKey, *c.stored));
     } else {
-      defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey);
+      EXPECT_TRUE(defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey));
     }
     EXPECT_TRUE(defaults().synchronize());
     relaunch();
@@ -729,9 +729,9 @@ TEST_F(HomeDrawerTest, AnAddedHubIsListedAtOnceAndAfterARestartTheFirstItemIsSho
   for (const auto& l : launches) {
     SCOPED_TRACE(l.name);
     if (l.remembered) {
-      defaults().setString(RemoteHomeViewController::kLastUseRemoteIdKey, *l.remembered);
+      EXPECT_TRUE(defaults().setString(RemoteHomeViewController::kLastUseRemoteIdKey, *l.remembered));
     } else {
-      defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey);
+      EXPECT_TRUE(defaults().removeObjectForKey(RemoteHomeViewController::kLastUseRemoteIdKey));
     }
     EXPECT_TRUE(defaults().synchronize());
     relaunch();

@@ -48,11 +48,11 @@ class HonestOutcomesTest : public ui::test::AppHarness {
     user->_token = "tok-5";
     EXPECT_TRUE(MVDataManager::sharedManager()->login(user));
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setInteger("user_id", 5);
+    EXPECT_TRUE(defaults.setInteger("user_id", 5));
     // Nothing listens on the discard port: the intro's notices fail at once.
-    defaults.setObject("ServiceEndpoints", Json{{"offerwall", "http://127.0.0.1:9/wall/"},
+    EXPECT_TRUE(defaults.setObject("ServiceEndpoints", Json{{"offerwall", "http://127.0.0.1:9/wall/"},
                                                 {"task", "http://127.0.0.1:9/task/"},
-                                                {"forum", "http://127.0.0.1:9/forum/"}});
+                                                {"forum", "http://127.0.0.1:9/forum/"}}));
     MVDataManager::sharedManager()->setCurLang(2);
     MVDataManager::sharedManager()->uiCurLang = 2;
   }

@@ -38,9 +38,9 @@ class LaunchMeasureTest : public ShellTest {
   void prepareFolder() {
     launch();
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
+    EXPECT_TRUE(defaults.setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true));
     storeTvRemote("tv", "Living room");
-    defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv");
+    EXPECT_TRUE(defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv"));
     endProcess();
     audio().simSession()->setOutputPorts({"Headphones"});
   }

@@ -54,8 +54,8 @@ class LeadTest : public ui::test::AppHarness {
     platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
     server_.setDefault(kNoticePath, fakes::ScriptedReply::v2({{"errcode", 10000}, {"data", Json::array()}}));
-    platform::UserDefaults::standard().setObject("ServiceEndpoints",
-                                                 Json{{"task", server_.baseUrl() + "/mqir/mvtt/"}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"task", server_.baseUrl() + "/mqir/mvtt/"}}));
     MVDoVavClient::resetForTesting();
   }
   void TearDown() override {
@@ -453,8 +453,8 @@ TEST_F(LeadTest, NoticesLoadOncePerUtcDay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.loaded) defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, *c.loaded);
-    else defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey);
+    if (c.loaded) EXPECT_TRUE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, *c.loaded));
+    else EXPECT_TRUE(defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey));
     const size_t before = noticeRequests();
     open(2);
     EXPECT_EQ(noticeRequests(), before + (c.requested ? 1 : 0));
@@ -465,7 +465,7 @@ TEST_F(LeadTest, NoticesLoadOncePerUtcDay) {
   }
   // A failed load still stores the day.
   server_.setDefault(kNoticePath, fakes::ScriptedReply::raw(500, "down"));
-  defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey);
+  EXPECT_TRUE(defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey));
   open(0);
   ASSERT_TRUE(loop().runUntil([&] { return defaults.dateForKey(RemoteHomeViewController::kNoticeTimeKey) == now; },
                               10000));

@@ -332,7 +332,7 @@ TEST_F(ScanCodeGroupTest, AFamilyCodeScannedBeforeFamilyWasOpenedSetsUpTheIdsAnd
     user->_id = "acc-scan-" + std::to_string(++n);
     user->_nickName = "Ann";
     auto& defaults = platform::UserDefaults::standard();
-    for (const char* key : {"user_id", "member_id", "im_token"}) defaults.removeObjectForKey(key);
+    for (const char* key : {"user_id", "member_id", "im_token"}) EXPECT_TRUE(defaults.removeObjectForKey(key));
     MVDataManager::sharedManager()->setCurUser(user);
     ASSERT_EQ(MVFamilyIdentity::current().memberId, 0);
     if (row.join) server_.enqueue(kBase + "quarrent/joinFamily", *row.join);

@@ -87,12 +87,12 @@ class ScreenRoadsTest : public HomeScreenTest {
     // others fail as they do without a server.
     ASSERT_TRUE(server_.start());
     const ServiceEndpoints at = ServiceEndpoints::allAt(server_.baseUrl());
-    defaults().setObject("ServiceEndpoints", Json{{"user", at.user},         {"remote", at.remote},
+    EXPECT_TRUE(defaults().setObject("ServiceEndpoints", Json{{"user", at.user},         {"remote", at.remote},
                                                   {"official", at.official}, {"guide", at.guide},
                                                   {"forum", at.forum},       {"video", at.video},
                                                   {"task", at.task},         {"family", at.family},
                                                   {"airplug", at.airplug},   {"appstore", at.appstore},
-                                                  {"manometer", at.manometer}, {"offerwall", at.offerwall}});
+                                                  {"manometer", at.manometer}, {"offerwall", at.offerwall}}));
     server_.setDefault(kTaskBase + "task/get_completed_tasks", v2(10001));
     server_.setDefault(kTaskBase + "task/get_gold", v2(10000, 900));
     server_.setDefault(kTaskBase + "task/get_products",
@@ -143,7 +143,7 @@ class ScreenRoadsTest : public HomeScreenTest {
     user->_nickName = "Ann";
     user->_token = "tok-17";
     EXPECT_TRUE(store()->login(user));
-    defaults().setInteger("user_id", 55);
+    EXPECT_TRUE(defaults().setInteger("user_id", 55));
     auto group = std::make_shared<MVFamilyGroupInfo>();
     group->_id = 31;
     group->_name = "客厅";

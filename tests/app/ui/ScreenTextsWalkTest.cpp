@@ -182,13 +182,13 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
     MVBoxService::resetForTesting(
         MVBoxService::create(MVBoxService::Config(), std::make_shared<testing_support::ScriptedBoxTransport>()));
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject(std::string(project::kSocketEndpointsKey),
+    EXPECT_TRUE(defaults.setObject(std::string(project::kSocketEndpointsKey),
                        Json{{"brokerHost", "127.0.0.1"},
                             {"brokerPort", testing_support::unusedLoopbackPort()},
                             {"discoveryHost", "127.0.0.1"},
-                            {"discoveryPort", testing_support::unusedLoopbackPort()}});
+                            {"discoveryPort", testing_support::unusedLoopbackPort()}}));
     // An accessory met before: the accessory lists offer to connect it.
-    defaults.setObject(emitters::kLocalBlueDeviceListKey, Json(std::vector<std::string>{"Desk"}));
+    EXPECT_TRUE(defaults.setObject(emitters::kLocalBlueDeviceListKey, Json(std::vector<std::string>{"Desk"})));
     EXPECT_TRUE(defaults.synchronize());
     registerShellScreens();
     // Scenes enough for the scene grid to scroll.
@@ -234,7 +234,7 @@ class ScreenTextsWalkTest : public ui::test::AppHarness {
   // A photo the user asked of the hub, not received yet.
   static void askHubForPhoto() {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject("im_token", Json("me"));
+    EXPECT_TRUE(defaults.setObject("im_token", Json("me")));
     EXPECT_TRUE(defaults.synchronize());
     auto photo = std::make_shared<MVManagerRemotePic>();
     photo->_commandId = "1000";

@@ -83,7 +83,7 @@ class SettingsTest : public ui::test::AppHarness {
   static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
   // Writes the values as a settings screen would, synchronised.
   static void given(const std::vector<std::pair<std::string, Json>>& values) {
-    for (const auto& [key, value] : values) defaults().setObject(key, value);
+    for (const auto& [key, value] : values) EXPECT_TRUE(defaults().setObject(key, value));
     EXPECT_TRUE(defaults().synchronize());
   }
   // What the defaults file holds: the value of `key`, or null.

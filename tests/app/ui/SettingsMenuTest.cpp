@@ -303,7 +303,7 @@ TEST_F(SettingsMenuTest, DeviceSelectionMakesTheDongleTheEmitterWithTheKindChose
   for (const auto& row : rows) {
     SCOPED_TRACE(row.answer);
     given({{"Volume", 60}});
-    defaults().removeObjectForKey("DeviceType");
+    EXPECT_TRUE(defaults().removeObjectForKey("DeviceType"));
     EXPECT_TRUE(defaults().synchronize());
     MVAudioIrDevice::getDevice()->setWexoType(1);
     audio().simVolume()->setVolume(0.6f);
@@ -356,7 +356,7 @@ TEST_F(SettingsMenuTest, BelowPlatformLevel8TheOlderDialogSwitchesToTheDongleOnA
   const std::vector<Row> rows = {{"Cancel", -1, "Smart"}, {"Super Wexo", 2, "Super"}, {"Smart Wexo", 0, "Smart"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.answer);
-    defaults().removeObjectForKey("DeviceType");
+    EXPECT_TRUE(defaults().removeObjectForKey("DeviceType"));
     EXPECT_TRUE(defaults().synchronize());
     audio().simVolume()->setVolume(0.3f);
     sender()->useBlueStdDevice();

@@ -24,7 +24,7 @@ class WholeApplicationTest : public ShellTest {
   // counts as opened once already, and two TV remotes join the scene.
   void beginPreparing(const std::string& first, const std::string& second) {
     launch();
-    platform::UserDefaults::standard().setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true);
+    EXPECT_TRUE(platform::UserDefaults::standard().setBool(RemoteHomeViewController::kAutoOpenAddRemoteKey, true));
     storeTvRemote(first, "Living room");
     storeTvRemote(second, "Bedroom");
   }
@@ -88,7 +88,7 @@ TEST_F(WholeApplicationTest, TwoLaunchesOnAnEmptyDocumentsFolderEndOnTheHomeScre
 TEST_F(WholeApplicationTest, EveryLaunchOfAPreparedFolderShowsTheLastUsedRemote) {
   beginPreparing("tv-1", "tv-2");
   auto& defaults = platform::UserDefaults::standard();
-  defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv-2");
+  EXPECT_TRUE(defaults.setString(RemoteHomeViewController::kLastUseRemoteIdKey, "tv-2"));
   EXPECT_TRUE(defaults.synchronize());
   endProcess();
   audio().simSession()->setOutputPorts({"Headphones"});
@@ -121,7 +121,7 @@ TEST_F(WholeApplicationTest, ALaunchWhoseSavedRemoteIsNotInTheSceneShowsTheScene
   for (const auto& [what, id] : saved) {
     SCOPED_TRACE(what);
     auto& d = platform::UserDefaults::standard();
-    d.setString(RemoteHomeViewController::kLastUseRemoteIdKey, id);
+    EXPECT_TRUE(d.setString(RemoteHomeViewController::kLastUseRemoteIdKey, id));
     EXPECT_TRUE(d.synchronize());
     for (int run = 0; run < 3; ++run) {
       SCOPED_TRACE(run);

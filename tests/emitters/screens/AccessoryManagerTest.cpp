@@ -21,6 +21,8 @@
 #include "emitters/screens/StandardRemoteViewController.h"
 #include "platform/Analytics.h"
 #include "platform/MVStringUtil.h"
+#include "store/WriteFailure.h"
+#include "support/FolderFaults.h"
 #include "support/ReportingChild.h"
 #include "support/qt/ShownTexts.h"
 #include "ui/kit/ProgressHUD.h"
@@ -209,7 +211,7 @@ TEST_F(AccessoryManagerTest, AFoundAccessoryConnectsFromItsButtonOrItsRowDuringT
 
 TEST_F(AccessoryManagerTest, ConnectingAFoundAndARememberedAccessory) {
   rememberNames({"Hall", "Bedroom"});
-  defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")})));
   open();
   EXPECT_FALSE(screen_->tableView()->tableHeaderView());
   EXPECT_EQ(states(), (std::vector<int64_t>{0, 0}));
@@ -264,7 +266,7 @@ TEST_F(AccessoryManagerTest, DownloadRefusalsAndCandidates) {
     const char* toast;
   };
   // Held already: the TV. The other candidates are offered, minus none.
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   tapAdd();
@@ -289,7 +291,7 @@ TEST_F(AccessoryManagerTest, DownloadRefusalsAndCandidates) {
   int loc = 1;
   for (const char* id : {"tv-1", "box-1", "air-1", "air-learned", "uei-1"})
     all.push_back(entry(devId(), id, std::to_string(loc++)));
-  defaults().setObject("StandardRemoteList", all);
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", all));
   screen_->updateStandardRemote();
   settle();
   tapAdd();
@@ -319,7 +321,7 @@ TEST_F(AccessoryManagerTest, AFreeLocationDownloadsAtOnce) {
 TEST_F(AccessoryManagerTest, ALocationInUseOffersTheLocations) {
   openConnected();
   addRemote("tv-2", 1);
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   tapAdd();
@@ -362,9 +364,9 @@ TEST_F(AccessoryManagerTest, AnAirConditionerWhoseLocationIsTaken) {
     SCOPED_TRACE(row.what);
     TearDown();
     SetUp();
-    defaults().removeObjectForKey("StandardRemoteList");
+    EXPECT_TRUE(defaults().removeObjectForKey("StandardRemoteList"));
     openConnected();
-    defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "air-old", "3")}));
+    EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "air-old", "3")})));
     tapAdd();
     pick(name("air-1"));
     auto sheet = frontActionSheet();
@@ -419,8 +421,8 @@ TEST_F(AccessoryManagerTest, AnAirConditionerWithoutAnImageSaysWhyItWasNotAdded)
 TEST_F(AccessoryManagerTest, DeletingARemote) {
   openConnected();
   // The same remote in two locations, and an entry whose remote is gone.
-  defaults().setObject("StandardRemoteList",
-                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList",
+                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   EXPECT_EQ(remoteRows(), (std::vector<std::string>{name("tv-1"), name("tv-1")}));
@@ -437,8 +439,8 @@ TEST_F(AccessoryManagerTest, DeletingARemote) {
   TearDown();
   SetUp();
   openConnected();
-  defaults().setObject("StandardRemoteList",
-                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList",
+                       Json::array({entry(devId(), "gone", "2"), entry(devId(), "tv-1", "4"), entry(devId(), "tv-1", "1")})));
   screen_->updateStandardRemote();
   settle();
   ASSERT_TRUE(deleteRow(*screen_->tableView(), ui::IndexPath::forRow(2, section)));
@@ -451,6 +453,54 @@ TEST_F(AccessoryManagerTest, DeletingARemote) {
   // The entry of the gone remote still holds its location.
   EXPECT_TRUE(emitters::StandardRemoteList::isLocationInUse(devId(), 2));
 
+}
+
+// A download or a delete the accessory took while the data folder takes no
+// change: said where it was made, with the folder's reason; the window shows
+// what the list holds, and a restart finds the same list.
+TEST_F(AccessoryManagerTest, ADownloadOrADeleteTheFolderRefusesIsSaidAndShownAsStored) {
+  for (const auto& f : testing_support::storeFaultCases()) {
+    for (const bool download : {true, false}) {
+      SCOPED_TRACE(std::string(f.name) + (download ? ", a download" : ", a delete"));
+      TearDown();
+      SetUp();
+      openConnected();
+      const Json stored = Json::array({entry(devId(), "box-1", "2")});
+      ASSERT_TRUE(defaults().setObject("StandardRemoteList", stored));
+      screen_->updateStandardRemote();
+      settle();
+      const std::vector<std::string> before = remoteRows();
+      ASSERT_EQ(before, std::vector<std::string>{name("box-1")});
+      {
+        const testing_support::ScopedStoreFault fault(documents(), f.fault);
+        if (download) {
+          tapAdd();
+          pick(name("tv-1"));
+          for (int i = 0; i < 20 && screen_->importData(); ++i) advance(0.1);
+          EXPECT_TRUE(bedroom_->store().count(1)) << "the accessory took it";
+          EXPECT_EQ(shownToasts(), std::vector<std::string>{"Add remote failed"});
+        } else {
+          ASSERT_TRUE(deleteRow(*screen_->tableView(), ui::IndexPath::forRow(1, static_cast<int>(screen_->openSectionIndex()))));
+          for (int i = 0; i < 20 && shownToasts().empty(); ++i) advance(0.1);
+          EXPECT_EQ(shownToasts(), std::vector<std::string>{"Remove remote failed"});
+        }
+        auto hud = ui::ProgressHUD::HUDForView(screen_->view().get());
+        ASSERT_TRUE(hud);
+        EXPECT_EQ(hud->detailsLabelText(), storeWriteFaultText(f.said, {}));
+        EXPECT_FALSE(screen_->importData());
+        EXPECT_EQ(remoteRows(), before) << "not shown as done";
+        EXPECT_EQ(standardRemoteList(), stored);
+      }
+      // The folder takes changes again; another setting is written, and
+      // the next start reads the list the window showed.
+      EXPECT_TRUE(defaults().setInteger("Interval", 700));
+      platform::UserDefaults::resetForTesting(documents().string());
+      EXPECT_EQ(standardRemoteList(), stored);
+      screen_->updateStandardRemote();
+      settle();
+      EXPECT_EQ(remoteRows(), before);
+    }
+  }
 }
 
 TEST_F(AccessoryManagerTest, RenamingTheAccessory) {
@@ -601,7 +651,7 @@ TEST_F(AccessoryManagerTest, TheRowsAndButtonsReadWholeInEveryLanguage) {
     SetUp();
     ASSERT_TRUE(platform::setLanguage(code));
     rememberNames({"Bedroom", "Hall"});
-    defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")}));
+    EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry("148228", "tv-1", "1")})));
     connectDirectly("Bedroom");
     open();
     ASSERT_EQ(states(), (std::vector<int64_t>{2, 0}));

@@ -83,7 +83,7 @@ class AccessoryScreenTest : public ui::test::AppHarness {
   static std::shared_ptr<MVIrSender> sender() { return store()->irSender(); }
   static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
   static void rememberNames(const std::vector<std::string>& names) {
-    defaults().setObject(emitters::kLocalBlueDeviceListKey, Json(names));
+    EXPECT_TRUE(defaults().setObject(emitters::kLocalBlueDeviceListKey, Json(names)));
   }
   static Json standardRemoteList() {
     return defaults().objectForKey(emitters::StandardRemoteList::kKey).value_or(Json::array());

@@ -229,7 +229,7 @@ TEST_F(EmitterListTest, ATapOnARememberedAccessoryIsAnsweredAtOnceOnAReadOnlyFol
 
 TEST_F(EmitterListTest, NamesGivenBeforeAndTheConnectedAccessory) {
   addPindle(" Bedroom", "ID-BEDROOM");
-  defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-BEDROOM", "Study"}});
+  EXPECT_TRUE(defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-BEDROOM", "Study"}}));
   rememberNames({"Study"});
   open();
   // Found as " Bedroom", matched under its given name.

@@ -51,7 +51,7 @@ TEST_F(HelpPopUpTest, TheReminderPlaysOnTheSpeakerAndTheRouteComesBack) {
 }
 
 TEST_F(HelpPopUpTest, SwitchedOffTheReminderLeavesTheSessionAlone) {
-  defaults().setBool(MVPopupDemoView::kCloseVoiceKey, true);
+  EXPECT_TRUE(defaults().setBool(MVPopupDemoView::kCloseVoiceKey, true));
   auto demo = show(2);
   EXPECT_TRUE(demo->closeVoice());
   EXPECT_TRUE(audio().soundsPlayed().empty());

@@ -327,7 +327,7 @@ TEST_F(LocationPickerTest, ASecondDownloadWorksAsTheFirst) {
 TEST_F(LocationPickerTest, ALocationInUseAsksFirst) {
   rememberNames({"Bedroom"});
   connectDirectly("Bedroom");
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "box-old", "2"), entry(devId(), "tv-old", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "box-old", "2"), entry(devId(), "tv-old", "1")})));
   open(tv_);
   EXPECT_FALSE(keyMap());
   auto popup = picker_->popupView();
@@ -363,7 +363,7 @@ TEST_F(LocationPickerTest, ALocationInUseAsksFirst) {
 TEST_F(LocationPickerTest, ATapOnTheConnectedAccessoryAsksAgainForTheLocation) {
   rememberNames({"Bedroom"});
   connectDirectly("Bedroom");
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-old", "1")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "tv-old", "1")})));
   open(tv_);
   ASSERT_TRUE(locationButton(1));
   picker_->popupView()->dismiss();
@@ -403,7 +403,7 @@ TEST_F(LocationPickerTest, AnAirConditionerChoosesTheDefaultOrX) {
     SetUp();
     rememberNames({"Bedroom"});
     connectDirectly("Bedroom");
-    defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "air-old", "3")}));
+    EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "air-old", "3")})));
     open(air_);
     auto sheet = frontActionSheet();
     ASSERT_TRUE(sheet);
@@ -434,7 +434,7 @@ TEST_F(LocationPickerTest, AUeiRemoteStopsTheListing) {
 TEST_F(LocationPickerTest, OtherTypesAreCheckedAtOpenButNotAfterAConnectionHere) {
   rememberNames({"Bedroom"});
   connectDirectly("Bedroom");
-  defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "x-old", "4")}));
+  EXPECT_TRUE(defaults().setObject("StandardRemoteList", Json::array({entry(devId(), "x-old", "4")})));
   open(other_);
   EXPECT_FALSE(keyMap());
   ASSERT_TRUE(locationButton(4));

@@ -112,7 +112,7 @@ TEST_F(ScanScreenTest, RememberedNamesAreListedWithNoneConnected) {
 TEST_F(ScanScreenTest, AScanListsFindsNewestFirstUnderTheirGivenNames) {
   addPindle(" Bedroom", "ID-BEDROOM");
   addPindle(" Kitchen", "ID-KITCHEN");
-  defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-KITCHEN", "Study"}});
+  EXPECT_TRUE(defaults().setObject(emitters::kScanDeviceNameKey, Json{{"ID-KITCHEN", "Study"}}));
   rememberNames({"Hall"});
   open();
   scan();

@@ -99,9 +99,9 @@ TEST_F(FamilyClientTest, RepliesBecomeACodeAndAnId) {
 }
 
 TEST_F(FamilyClientTest, AClosedPortGives10001) {
-  platform::UserDefaults::standard().setObject(
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject(
       "ServiceEndpoints",
-      Json{{"family", "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + kBasePath}});
+      Json{{"family", "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + kBasePath}}));
   MVFamilyClient::resetForTesting();
   const auto outcome = map(std::string("u1"));
   ASSERT_TRUE(outcome);

@@ -304,9 +304,9 @@ TEST_F(FamilyServiceClient, RepliesBecomeCodesAndRecordsOnlyOfTheExpectedKind) {
 }
 
 TEST_F(FamilyServiceClient, AClosedPortGives10001) {
-  platform::UserDefaults::standard().setObject(
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject(
       "ServiceEndpoints",
-      Json{{"family", "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + kBase}});
+      Json{{"family", "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + kBase}}));
   MVFamilyClient::resetForTesting();
   std::optional<int32_t> code;
   bool group = true;
@@ -394,8 +394,8 @@ TEST_F(FamilyServiceClient, APhotoGoesToTheImageBucket) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::UserDefaults::standard().setObject("ObjectStorageEndpoint", Json(c.endpoint));
-    platform::UserDefaults::standard().setObject("ObjectStoragePublicBase", Json(publicBase));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ObjectStorageEndpoint", Json(c.endpoint)));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ObjectStoragePublicBase", Json(publicBase)));
     MVOssDataManager::resetForTesting();
     std::optional<int32_t> code;
     std::optional<std::string> url;

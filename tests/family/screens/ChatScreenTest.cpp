@@ -348,7 +348,7 @@ TEST_F(ChatScreenTest, TheChatOfAGroupThatNoLongerHoldsTheUserSaysSoAndSendsNoth
     const auto demo = service.createGroup("Family " + std::to_string(++n), "ann", "Ann");
     const int64_t memberId = service.addMember(demo.id, 8, "me", "Me");
     logInUser(8)->_member_id = memberId;
-    platform::UserDefaults::standard().setObject("member_id", Json(std::to_string(memberId)));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("member_id", Json(std::to_string(memberId))));
     ASSERT_EQ(MVFamilyIdentity::current().memberId, memberId);
     // The group as the tab read it last, the user in it.
     auto groups = std::make_shared<MVIMDataManager::GroupList>();

@@ -54,8 +54,8 @@ class FamilyScreensTest : public ui::test::AppHarness {
     registerShellScreens();
     platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
-    platform::UserDefaults::standard().setObject("ServiceEndpoints",
-                                                 Json{{"family", server_.baseUrl() + kBase}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"family", server_.baseUrl() + kBase}}));
     MVFamilyClient::resetForTesting();
     ui::WebImageCache::resetForTesting();
     peer_orders::Ledger::shared().resetForTesting();
@@ -108,10 +108,10 @@ class FamilyScreensTest : public ui::test::AppHarness {
     user->_member_id = 7;
     user->_im_token = imToken;
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject("user_id", Json(std::to_string(userId)));
-    defaults.setObject("member_id", Json("7"));
-    if (imToken) defaults.setObject("im_token", Json(*imToken));
-    else defaults.removeObjectForKey("im_token");
+    EXPECT_TRUE(defaults.setObject("user_id", Json(std::to_string(userId))));
+    EXPECT_TRUE(defaults.setObject("member_id", Json("7")));
+    if (imToken) EXPECT_TRUE(defaults.setObject("im_token", Json(*imToken)));
+    else EXPECT_TRUE(defaults.removeObjectForKey("im_token"));
     MVDataManager::sharedManager()->setCurUser(user);
     return user;
   }

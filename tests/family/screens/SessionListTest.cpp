@@ -122,7 +122,7 @@ TEST_F(SessionListTest, TheConnectionBar) {
   EXPECT_EQ(list_->linkView()->frame().height(), 45);
   // No messaging account: the failure at once.
   MVDataManager::sharedManager()->curUser()->_im_token = std::nullopt;
-  platform::UserDefaults::standard().removeObjectForKey("im_token");
+  EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey("im_token"));
   list_->updateLoginStates(Sessions::kConnected);
   list_->loginIM();
   settle();

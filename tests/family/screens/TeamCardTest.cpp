@@ -188,8 +188,8 @@ class TeamCardTest : public FamilyScreensTest {
     const std::string endpoint =
         reachable ? server_.baseUrl() + "/oss"
                   : "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + "/oss";
-    platform::UserDefaults::standard().setObject("ObjectStorageEndpoint", Json(endpoint));
-    platform::UserDefaults::standard().setObject("ObjectStoragePublicBase", Json(server_.baseUrl() + "/pub/"));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ObjectStorageEndpoint", Json(endpoint)));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ObjectStoragePublicBase", Json(server_.baseUrl() + "/pub/")));
     MVOssDataManager::resetForTesting();
   }
   // Taps the picture, takes "从相册中选取" and chooses `path` in the file
@@ -727,8 +727,8 @@ TEST_F(TeamCardTest, AFailedPortraitShowsThePictureTheGroupHolds) {
     std::optional<SilentListener> silent;
     if (row.storage == Storage::Silent) {
       silent.emplace();
-      platform::UserDefaults::standard().setObject(
-          "ObjectStorageEndpoint", Json("http://127.0.0.1:" + std::to_string(silent->port()) + "/oss"));
+      EXPECT_TRUE(platform::UserDefaults::standard().setObject(
+          "ObjectStorageEndpoint", Json("http://127.0.0.1:" + std::to_string(silent->port()) + "/oss")));
       MVOssDataManager::resetForTesting();
     } else {
       objectStorage(row.storage == Storage::Reachable);

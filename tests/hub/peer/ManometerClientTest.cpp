@@ -235,7 +235,7 @@ TEST_F(ManometerClientTest, RecordsTakeTheirFieldsAndDates) {
 TEST_F(ManometerClientTest, SharedClientUsesTheConfiguredManometerBase) {
   EXPECT_EQ(ServiceEndpoints::defaults().manometer, "http://127.0.0.1:8080/smarthome/shmv/manometer/");
   EXPECT_EQ(ServiceEndpoints::allAt(server_.baseUrl()).manometer, server_.baseUrl() + kBasePath);
-  platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"manometer", server_.baseUrl() + "/bp/"}});
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"manometer", server_.baseUrl() + "/bp/"}}));
   MVManometerClient::resetForTesting();
   EXPECT_EQ(MVManometerClient::sharedClient().http().config().baseUrl, server_.baseUrl() + "/bp/");
   EXPECT_EQ(MVManometerClient::sharedClient().http().config().acceptEncoding, "gzip, deflate");

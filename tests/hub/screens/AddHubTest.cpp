@@ -127,7 +127,7 @@ TEST_F(AddHubTest, JoinedHubTakesTheHostsAccountAsOwner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     logInUser(8);
-    platform::UserDefaults::standard().removeObjectForKey("kMorvekManagerList");
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey("kMorvekManagerList"));
     open();
     Json loaded = group(50, "Hub", "g50", Json::array({member(7, "me", "Ann"), member(5, "hub-account", "Hub")}));
     loaded["host_id"] = c.hostId;
@@ -223,7 +223,7 @@ TEST_F(AddHubTest, NoJoinWithoutAMemberId) {
   // scan that waited for the set-up ends on the error page.
   auto user = logInUser(0, std::nullopt);
   user->_member_id = 0;
-  platform::UserDefaults::standard().setObject("member_id", Json("0"));
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("member_id", Json("0")));
   server_.enqueue(kBase + "user/loadUserByOldId", code(500));
   open();
   server_.enqueue(kBase + "quarrent/peekFamily", peeked(70));

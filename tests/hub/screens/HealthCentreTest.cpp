@@ -53,8 +53,8 @@ class HealthCentreTest : public HubScreensTest {
     HubScreensTest::SetUp();
     platform::setHttpClient(http_);
     ASSERT_TRUE(server_.start());
-    platform::UserDefaults::standard().setObject("ServiceEndpoints",
-                                                 Json{{"manometer", server_.baseUrl() + kManometerBase}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"manometer", server_.baseUrl() + kManometerBase}}));
     MVManometerClient::resetForTesting();
   }
   void TearDown() override {
@@ -72,7 +72,7 @@ class HealthCentreTest : public HubScreensTest {
   std::shared_ptr<MVManager> knownHub(const std::optional<std::string>& device) {
     auto hub = chooseHub();
     hub->_device = device;
-    platform::UserDefaults::standard().setObject("kMorvekManagerList", Json::array({hub->toDictionary()}));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("kMorvekManagerList", Json::array({hub->toDictionary()})));
     return hub;
   }
 

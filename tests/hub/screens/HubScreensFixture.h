@@ -53,11 +53,11 @@ class HubScreensTest : public ui::test::AppHarness {
     MVYuntxIMHelper::resetForTesting();
     platform::MessagingDevice::shared().resetForTesting();
     registerShellScreens();
-    platform::UserDefaults::standard().setObject("im_token", Json(kMe));
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("im_token", Json(kMe)));
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(familyServer_.start());
-    platform::UserDefaults::standard().setObject("ServiceEndpoints",
-                                                 Json{{"family", familyServer_.baseUrl() + kFamilyBase}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                                 Json{{"family", familyServer_.baseUrl() + kFamilyBase}}));
     MVFamilyClient::resetForTesting();
     service_ = Service::create(Service::Delivery::Manual, (documents() / "Caches" / "loopback-media").string());
     me_ = service_->makeClient();
@@ -123,8 +123,8 @@ class HubScreensTest : public ui::test::AppHarness {
   void joinFamily(int64_t familyId, const std::string& name) {
     const int64_t memberId = family_.addMember(familyId, 8, kMe, name);
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObject("user_id", Json("8"));
-    defaults.setObject("member_id", Json(std::to_string(memberId)));
+    EXPECT_TRUE(defaults.setObject("user_id", Json("8")));
+    EXPECT_TRUE(defaults.setObject("member_id", Json(std::to_string(memberId))));
   }
 
   // A hub made the current remote, as when it is chosen in the remote list.

@@ -306,8 +306,8 @@ TEST_F(TaskClientTest, NoticesAreStoredBeforeTheCompletionWhenThereAreAny) {
 TEST_F(TaskClientTest, SharedClientUsesTheConfiguredTaskBase) {
   EXPECT_EQ(ServiceEndpoints::defaults().task, "http://127.0.0.1:8080/mqir/mvtt/");
   EXPECT_EQ(ServiceEndpoints::allAt(server_.baseUrl()).task, server_.baseUrl() + kBasePath);
-  platform::UserDefaults::standard().setObject("ServiceEndpoints",
-                                               Json{{"task", server_.baseUrl() + "/other/"}});
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints",
+                                               Json{{"task", server_.baseUrl() + "/other/"}}));
   MVDoVavClient::resetForTesting();
   EXPECT_EQ(MVDoVavClient::sharedClient().http().config().baseUrl, server_.baseUrl() + "/other/");
   EXPECT_EQ(MVDoVavClient::sharedClient().http().config().timeoutMs, 60000);

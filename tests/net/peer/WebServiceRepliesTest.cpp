@@ -321,7 +321,7 @@ TEST_F(WebServiceRepliesTest, ForecastsOfADateAreCachedEvenWhenEmpty) {
   const std::string file = MVNetUtil::documentDirectory() + "/forecasts";
   for (const Json& list : {Json::array({{{"id", 1}, {"channel_id", 5}, {"pt", 1500}}}), Json::array()}) {
     SCOPED_TRACE(list.dump());
-    platform::UserDefaults::standard().removeObjectForKey(MVWebService::kForecastsTimeKey);
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey(MVWebService::kForecastsTimeKey));
     loop_->advance(1000);
     server_.enqueue(kGuide + "load_tv_forenotices", ScriptedReply::v1(inner(0, 0, list)));
     auto heard = std::make_shared<Heard>();

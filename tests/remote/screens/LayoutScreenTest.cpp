@@ -412,7 +412,7 @@ TEST_F(LayoutScreenTest, WithoutEmitterThePopupComesAtTheFirstAndEveryFifthPress
   };
   for (const Case c : {Case{"disconnected", false}, Case{"earphone mode", true}}) {
     SCOPED_TRACE(c.what);
-    defaults().removeObjectForKey(kCount);
+    EXPECT_TRUE(defaults().removeObjectForKey(kCount));
     emitter_->setConnected(c.earphone);
     store()->isEarphone = c.earphone;
     const std::vector<int64_t> counts = {1, 2, 3, 4, 5, 1, 2};
@@ -439,7 +439,7 @@ TEST_F(LayoutScreenTest, WithoutEmitterThePopupComesAtTheFirstAndEveryFifthPress
 TEST_F(LayoutScreenTest, WithoutEmitterEveryPressLooksPressedAndIsTold) {
   show(tv());
   emitter_->setConnected(false);
-  defaults().removeObjectForKey(kCount);
+  EXPECT_TRUE(defaults().removeObjectForKey(kCount));
   const char* toast = "No infrared emitter is connected: nothing was sent.";
   for (int press = 1; press <= 7; ++press) {
     SCOPED_TRACE("press " + std::to_string(press));
@@ -469,7 +469,7 @@ TEST_F(LayoutScreenTest, UnreadableCountCountsAsNone) {
   emitter_->setConnected(false);
   for (const Json& stored : {Json("3"), Json(true), Json::array()}) {
     SCOPED_TRACE(stored.dump());
-    defaults().setObject(kCount, stored);
+    EXPECT_TRUE(defaults().setObject(kCount, stored));
     screen_->sendKeySignal("tv-800");
     EXPECT_EQ(defaults().integerForKey(kCount), 1);
     EXPECT_TRUE(screen_->demoView());
@@ -496,7 +496,7 @@ TEST_F(LayoutScreenTest, TitleNotificationClosesTheHelpAndDemosPushTheirPage) {
   for (const auto& c : {Case{"Audio demo", 0, "无红外提醒弹窗“音频配件”", "demo_click_noir_audio"},
                         Case{"Socket demo", 2, "无红外提醒弹窗“插座”", "demo_click_noir_socket"}}) {
     SCOPED_TRACE(c.eventId);
-    defaults().removeObjectForKey(kCount);
+    EXPECT_TRUE(defaults().removeObjectForKey(kCount));
     // The socket's demonstration is offered in the Chinese interface languages.
     store()->setCurLang(0);
     screen_->sendKeySignal("tv-800");
@@ -518,7 +518,7 @@ TEST_F(LayoutScreenTest, TitleNotificationClosesTheHelpAndDemosPushTheirPage) {
     screen_->insertAudioHandler();
   }
   // Once the screen has disappeared it no longer observes.
-  defaults().removeObjectForKey(kCount);
+  EXPECT_TRUE(defaults().removeObjectForKey(kCount));
   screen_->sendKeySignal("tv-800");
   platform::NotificationCenter::defaultCenter().post("updateTitleNotification");
   EXPECT_TRUE(screen_->demoView());
@@ -626,7 +626,7 @@ TEST_F(LayoutScreenTest, VibratesOnlyWhenAsked) {
   show(tv());
   for (const Json& vibrate : {Json(true), Json(false), Json("YES")}) {
     SCOPED_TRACE(vibrate.dump());
-    defaults().setObject(LayoutViewController::kVibrateKey, vibrate);
+    EXPECT_TRUE(defaults().setObject(LayoutViewController::kVibrateKey, vibrate));
     const int before = vibrations();
     screen_->sendKeySignal("TV-800");  // case ignored
     EXPECT_EQ(vibrations() - before, vibrate == Json(true) ? 1 : 0);
@@ -925,7 +925,7 @@ TEST_F(LayoutScreenTest, AFavouriteWithoutEmitterOpensTheHelpAsAKeyDoes) {
   favourites->collectionView()->reloadData();
   settle();
   emitter_->setConnected(false);
-  defaults().removeObjectForKey(kCount);
+  EXPECT_TRUE(defaults().removeObjectForKey(kCount));
   const char* toast = "No infrared emitter is connected: nothing was sent.";
   for (int press = 1; press <= 6; ++press) {
     SCOPED_TRACE("press " + std::to_string(press));
@@ -968,12 +968,12 @@ TEST_F(LayoutScreenTest, SocketBannerFollowsItsThreeConditions) {
     SCOPED_TRACE(c.what);
     store()->setCurLang(c.lang);
     if (c.tappedDaysAgo < 0) {
-      defaults().removeObjectForKey(LayoutViewController::kSocketDemoTimeKey);
+      EXPECT_TRUE(defaults().removeObjectForKey(LayoutViewController::kSocketDemoTimeKey));
     } else {
       const double now = platform::millisecondsSinceEpoch(clock_->now()) / 1000.0;
       char text[64];
       std::snprintf(text, sizeof text, "%f", now - c.tappedDaysAgo * day);
-      defaults().setString(LayoutViewController::kSocketDemoTimeKey, text);
+      EXPECT_TRUE(defaults().setString(LayoutViewController::kSocketDemoTimeKey, text));
     }
     show(tv());
     EXPECT_EQ(screen_->socketDemoView() && screen_->socketDemoView()->superview(), c.shown);
@@ -1611,9 +1611,9 @@ TEST_F(LayoutScreenTest, BannerFollowsTheUsersStoredSocketList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.stored.is_null())
-      defaults().removeObjectForKey("LocalMVWiFiSocketOutletList");
+      EXPECT_TRUE(defaults().removeObjectForKey("LocalMVWiFiSocketOutletList"));
     else
-      defaults().setObject("LocalMVWiFiSocketOutletList", c.stored);
+      EXPECT_TRUE(defaults().setObject("LocalMVWiFiSocketOutletList", c.stored));
     show(tv());
     EXPECT_EQ(screen_->socketDemoView() && screen_->socketDemoView()->superview(), c.shown);
   }

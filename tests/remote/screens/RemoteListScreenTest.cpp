@@ -337,7 +337,7 @@ TEST_F(RemoteListTest, TheDeviceLineNamesTheCurrentEmitter) {
          t.connectPindle();
          store()->irSender()->useBlueStdDevice();
          auto& defaults = platform::UserDefaults::standard();
-         defaults.setDictionary("ScanDeviceName", Json{{"6F1C3A52-0B7D-5E94-8A21-3C4D5E6F7A8B", "Kitchen"}});
+         EXPECT_TRUE(defaults.setDictionary("ScanDeviceName", Json{{"6F1C3A52-0B7D-5E94-8A21-3C4D5E6F7A8B", "Kitchen"}}));
        },
        "Current Device:Kitchen"},
       {"accessory without one",
@@ -350,7 +350,7 @@ TEST_F(RemoteListTest, TheDeviceLineNamesTheCurrentEmitter) {
        [](RemoteListTest& t) {
          t.connectPindle();
          store()->irSender()->useBlueStdDevice();
-         platform::UserDefaults::standard().setObject("ScanDeviceName", Json::array({"Kitchen"}));
+         EXPECT_TRUE(platform::UserDefaults::standard().setObject("ScanDeviceName", Json::array({"Kitchen"})));
        },
        "Current Device:Bedroom"},
       {"accessory connected, the dongle in use",
@@ -376,7 +376,7 @@ TEST_F(RemoteListTest, TheDeviceLineNamesTheCurrentEmitter) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    platform::UserDefaults::standard().removeObjectForKey("ScanDeviceName");
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey("ScanDeviceName"));
     c.arrange(*this);
     open();
     EXPECT_EQ(line(), c.expected);

@@ -378,7 +378,7 @@ TEST_F(RemoteMenuTest, UploadOutcomeShowsItsToastAndStoresOnlyASuccess) {
     const std::string id = "tv" + std::to_string(n++);
     auto tab = showOnHome(tv(id));
     ASSERT_TRUE(tab);
-    defaults().setString(remote::LayoutViewController::kLastUseRemoteKey, "other");
+    EXPECT_TRUE(defaults().setString(remote::LayoutViewController::kLastUseRemoteKey, "other"));
     pointWebServiceAt(row.reply ? server_.baseUrl() : refused);
     if (row.reply) {
       // The reply waits until the HUD was seen while the request runs.

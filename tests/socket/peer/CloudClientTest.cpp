@@ -328,7 +328,7 @@ TEST_F(CloudClientTest, AuthorisedDevicesFillTheNetworkMapBeforeTheCompletion) {
 TEST_F(CloudClientTest, SharedClientUsesTheConfiguredSocketCloudBase) {
   EXPECT_EQ(ServiceEndpoints::defaults().airplug, "http://127.0.0.1:8080/smarthome/shmv/airplug/");
   EXPECT_EQ(ServiceEndpoints::allAt(server_.baseUrl()).airplug, server_.baseUrl() + kBasePath);
-  platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", server_.baseUrl() + "/cloud/"}});
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", server_.baseUrl() + "/cloud/"}}));
   Client::resetForTesting();
   EXPECT_EQ(Client::sharedClient().http().config().baseUrl, server_.baseUrl() + "/cloud/");
   EXPECT_EQ(Client::sharedClient().http().config().timeoutMs, 60000);

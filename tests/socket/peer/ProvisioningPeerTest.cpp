@@ -48,7 +48,7 @@ class ProvisioningPeerTest : public SocketMqttPeerTest {
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(cloud_.start());
     const ServiceEndpoints at = ServiceEndpoints::allAt(cloud_.baseUrl());
-    platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", at.airplug}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", at.airplug}}));
     MVWiFiSocketOutletNetClient::resetForTesting();
     wifi_->setCurrentSSID("MorVek_Socket_1A2B");
     platform::setWifiInfo(wifi_);

@@ -544,7 +544,7 @@ TEST_F(SocketPanelTest, ARefusedRefreshKeepsTheUsersSockets) {
       server_.enqueue(kCloud + "loadAuthedDevices", v2(10001));
     } else {
       const std::string closed = "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort());
-      platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", closed}});
+      EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"airplug", closed}}));
       MVWiFiSocketOutletNetClient::resetForTesting();
     }
     panel_->showMenuHandler();
@@ -557,7 +557,7 @@ TEST_F(SocketPanelTest, ARefusedRefreshKeepsTheUsersSockets) {
     advance(3);
   }
   const ServiceEndpoints at = ServiceEndpoints::allAt(server_.baseUrl());
-  platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"user", at.user}, {"airplug", at.airplug}});
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"user", at.user}, {"airplug", at.airplug}}));
   MVWiFiSocketOutletNetClient::resetForTesting();
 
   // An answer replaces the list, on the panel and on the phone.

@@ -58,8 +58,8 @@ class SocketScreenTest : public ui::test::AppHarness {
     platform::setHttpClient(std::make_shared<platform::CurlHttpClient>());
     ASSERT_TRUE(server_.start());
     const ServiceEndpoints at = ServiceEndpoints::allAt(server_.baseUrl());
-    platform::UserDefaults::standard().setObject(
-        "ServiceEndpoints", Json{{"user", at.user}, {"remote", at.remote}, {"airplug", at.airplug}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject(
+        "ServiceEndpoints", Json{{"user", at.user}, {"remote", at.remote}, {"airplug", at.airplug}}));
     testing_support::pointSocketsAtClosedLoopback();
     resetClients();
     socketpanel::Firmware::resetForTesting();

@@ -26,7 +26,7 @@ class BoxStoreTest : public testing_support::WebClientFixture {
  protected:
   void SetUp() override {
     WebClientFixture::SetUp();
-    platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"appstore", server_.baseUrl() + "/store/"}});
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("ServiceEndpoints", Json{{"appstore", server_.baseUrl() + "/store/"}}));
     service_ = MVBoxService::create(MVBoxService::Config(), std::make_shared<testing_support::ScriptedBoxTransport>());
   }
   void TearDown() override {
@@ -104,9 +104,9 @@ TEST_F(BoxStoreTest, ReplyTypesAndFailures) {
     }
   }
   // Nothing listening: a transport failure.
-  platform::UserDefaults::standard().setObject(
+  EXPECT_TRUE(platform::UserDefaults::standard().setObject(
       "ServiceEndpoints",
-      Json{{"appstore", "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + "/"}});
+      Json{{"appstore", "http://127.0.0.1:" + std::to_string(testing_support::unusedLoopbackPort()) + "/"}}));
   const auto outcome = run([](MVBoxService& s, MVBoxCompletion c) { s.fetchAppByID(1, c); });
   ASSERT_TRUE(outcome);
   EXPECT_TRUE(outcome->flag);

@@ -88,7 +88,7 @@ class CatalogueScreenTest : public guide_screens::GuideScreenTest {
     ott_->_name = "客厅盒子";
     store()->setCurRemote(ott_);
     server_.setHandler([this](const fakes::RecordedRequest& request) { return answer(request); });
-    platform::UserDefaults::standard().removeObjectForKey("selectedCategory");
+    EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey("selectedCategory"));
   }
   void TearDown() override {
     // The held client's connections go first, so the server stops at once.

@@ -315,7 +315,7 @@ TEST_F(CatalogueTest, RememberedCategoryTitlesTheTab) {
       {Json{{"3", "动漫"}}, 3, "动漫"}, {Json{{"x", "动漫"}}, 0, "视频点播"}, {Json{{"9", "动漫"}}, 0, "视频点播"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored.dump());
-    platform::UserDefaults::standard().setObject("selectedCategory", row.stored);
+    EXPECT_TRUE(platform::UserDefaults::standard().setObject("selectedCategory", row.stored));
     auto container = ui::make<ui::HMSegmentedControlViewController>();
     auto first = ui::make<ui::PlaceholderViewController>("boxRemote", "box");
     ppp_ = std::dynamic_pointer_cast<Catalogue>(ui::Storyboard::instantiate("TV", "ppp"));

@@ -119,7 +119,7 @@ class GuideScreenTest : public ui::test::AppHarness {
   // ---- the forecast cache and the download
   void writeCache(const Json& list, std::chrono::seconds age) {
     ASSERT_TRUE(platform::PropertyList::writeFile(StationForecasts::cachePath(), list));
-    platform::UserDefaults::standard().setDate(MVWebService::kForecastsTimeKey, now() - age);
+    EXPECT_TRUE(platform::UserDefaults::standard().setDate(MVWebService::kForecastsTimeKey, now() - age));
   }
   std::string forecastPath() {
     const auto url = MVWebService::sharedWebService().getRequestURL(MVWebService::kForecastByDate).value_or("");

@@ -272,9 +272,8 @@ void AppHarness::expectSettingsOnDisk() {
   // start reads.
   std::error_code ec;
   if (std::filesystem::exists(defaults.filePath(), ec) && !std::ifstream(defaults.filePath())) return;
-  const std::vector<std::string> refused = defaults.refusedKeys();
+  // A refused change is taken back by the store: none is left in memory.
   for (const std::string& key : defaults.unsavedKeys()) {
-    if (std::find(refused.begin(), refused.end(), key) != refused.end()) continue;
     ADD_FAILURE() << "the setting \"" << key << "\" was changed in memory only: the next start reads "
                   << (defaults.isUnread() ? "the held changes without it" : "another value from " + defaults.filePath());
   }
