@@ -501,7 +501,8 @@ TEST_F(EditingKeysTest, EveryKindOfFieldTakesWhatItShows) {
       {code, Road::Composed, "", "ab\u200Ccd", "abcd", true},
       {code, Road::Set, "", "90\u200D7738", "907738", true},
       {email, Road::Pasted, "", "an\u200Dn@example.org", "ann@example.org", true},
-      {password, Road::Pasted, "", "se\u2060cr\u200Det", "secret", true},
+      {password, Road::Pasted, "", "se\u2060cr\u200Det", "secr\u200Det", true},
+      {password, Road::Pasted, "", "se\tcret", "secret", true},
       {pad, Road::Pasted, "12", "3ab4", "1234", true},
       {pad, Road::Pasted, "12", "ab", "12", true},
       {pad, Road::Typed, "12", "a3", "123", false},
@@ -684,8 +685,8 @@ TEST(EnteredTextRule, AnInvisibleCharacterGoesWithTheRefusedOneItStoodBeside) {
       {"a joiner after a refused control", u"Wohn" + bel + u"\u200Dzimmer", EntryRoad::Pasted, InputKind::Words,
        "Wohnzimmer", true},
       {"a joiner before a non-character", u"a\u200D\uFFFE", EntryRoad::Pasted, InputKind::Words, "a", true},
-      {"a joiner before a refused line break, then a letter", u"a\u200Db\u200D\nc", EntryRoad::Pasted,
-       InputKind::Code, "a\u200Dbc", true},
+      {"joiners around a refused line break of a code", u"a\u200Db\u200D\nc", EntryRoad::Pasted,
+       InputKind::Code, "abc", true},
       {"a joiner before a kept line break", u"a\u200D\nb", EntryRoad::Pasted, InputKind::Text, "a\nb", true},
       {"a joiner before a lone surrogate, then a letter", u"a\u200D" + std::u16string(1, char16_t{0xD800}) + u"b",
        EntryRoad::Pasted, InputKind::Words, "ab", true},
@@ -744,7 +745,8 @@ TEST(EnteredTextRule, ATabGoesAsALineBreakGoesInItsInput) {
   const Row rows[] = {
       {InputKind::Text, "a text view", "zimmer\t2", false},
       {InputKind::Words, "a one-line name field", "zimmer 2", false},
-      {InputKind::Code, "a code, password or address field", "zimmer2", true},
+      {InputKind::Secret, "a password", "zimmer2", true},
+      {InputKind::Code, "a code or address field", "zimmer2", true},
       {InputKind::Digits, "a number pad's field", "2", true},
   };
   for (const Row& row : rows) {

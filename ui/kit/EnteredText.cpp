@@ -104,6 +104,7 @@ bool refusedBy(InputKind kind, char32_t c) {
       return !isPadDigit(c);
     case InputKind::Text:
     case InputKind::Words:
+    case InputKind::Secret:
       return false;
   }
   return false;

@@ -38,16 +38,21 @@ enum class InputKind {
   Text,
   // A one-line field of words: a line break or a tab is a blank.
   Words,
-  // A field of a code, an address or a password: what is typed into it is
-  // matched as it stands, so it takes only what shows. A line break, a tab
-  // and every character that shows nothing are refused: the format
-  // characters (the joiners among them, wherever they stand) and the other
-  // default-ignorable ones (variation selectors, fillers).
+  // A password: it shows none of its characters, so it takes them as typed
+  // where words would take them (a joiner of an emoji sequence too), but no
+  // line break or tab.
+  Secret,
+  // A field of a code or an address: what is typed into it is matched as it
+  // stands, so it takes only what shows. A line break, a tab and every
+  // character that shows nothing are refused: the format characters (the
+  // joiners among them, wherever they stand) and the other default-ignorable
+  // ones (variation selectors, fillers).
   Code,
   // A number typed on a number pad: the digits 0 to 9 only, by every road.
   Digits,
 };
-inline constexpr InputKind kInputKinds[] = {InputKind::Text, InputKind::Words, InputKind::Code, InputKind::Digits};
+inline constexpr InputKind kInputKinds[] = {InputKind::Text, InputKind::Words, InputKind::Secret, InputKind::Code,
+                                            InputKind::Digits};
 
 // What the rule lets in (UTF-8), and whether it refused something.
 struct Entry {

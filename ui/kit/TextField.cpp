@@ -181,7 +181,8 @@ void TextField::insertText(const std::string& text) { enter(EntryRoad::Typed, te
 
 InputKind TextField::inputKind() const {
   if (keyboard_ == KeyboardType::NumberPad) return InputKind::Digits;
-  const bool words = keyboard_ == KeyboardType::Default && !secure_ && content_ == ContentType::None;
+  if (secure_) return InputKind::Secret;
+  const bool words = keyboard_ == KeyboardType::Default && content_ == ContentType::None;
   return words ? InputKind::Words : InputKind::Code;
 }
 

@@ -92,9 +92,9 @@ class TextField : public Control, public TextOffering, public TextInput {
   // digits only (a key it lacks types nothing).
   bool acceptsTyped(const std::string& text) const;
   // A field of words (a line break or a tab entering it is a blank); of a
-  // number on a number pad (digits only, pasted as typed); or of an
-  // address, a password or a code, which takes only what shows: what else
-  // enters it is refused with the notice.
+  // number on a number pad (digits only, pasted as typed); of a password
+  // (no line break or tab); or of an address or a code, which takes only
+  // what shows: what else enters it is refused with the notice.
   InputKind inputKind() const override;
   // Replaces `range` with `replacement` when the delegate agrees.
   bool replaceCharacters(TextRange range, const std::string& replacement) override;

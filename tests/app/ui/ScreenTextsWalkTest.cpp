@@ -806,6 +806,9 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       const char* what;
       std::string text;
       bool pasted;
+      // Holds characters that show nothing, which a field of a code or an
+      // address refuses (the entered characters below check that).
+      bool invisibles = false;
     };
     const Bad bads[] = {
         {"1,000 characters pasted", thousand, true},
@@ -813,9 +816,10 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         {"right-to-left text", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 12", false},
         {"combining marks", "e\u0301 a\u0308\u0323 Z\u0351\u0364\u0325 \u0915\u094D\u0937\u093F", false},
         {"emoji sequences",
-         "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \U0001F44D\U0001F3FD \u2764\uFE0F", false},
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \U0001F44D\U0001F3FD \u2764\uFE0F", false, true},
     };
     for (const Bad& bad : bads) {
+      if (bad.invisibles && input->inputKind() == ui::InputKind::Code) continue;
       pressKey("Ctrl+A");
       pressKey("Backspace");
       const ui::Rect before = view.convertRect(view.bounds(), nullptr);
