@@ -225,10 +225,12 @@ void ConvertViewController::checkConvertEnable() {
 void ConvertViewController::savedAddressArrived(int32_t code, const std::shared_ptr<MVTaskUserAddress>& address) {
   hideSpinner();
   if (code != MVDoVavClient::kSuccess || !address) return;
-  nameField_->setText(text(address->_name));
-  phoneField_->setText(text(address->_phone));
-  addressField_->setText(text(address->_address));
-  codeField_->setText(text(address->_postcode));
+  // What the user typed while the address was on its way stays; the saved
+  // address fills the fields left untouched.
+  nameField_->offerText(text(address->_name));
+  phoneField_->offerText(text(address->_phone));
+  addressField_->offerText(text(address->_address));
+  codeField_->offerText(text(address->_postcode));
   areaField_->setText(region(address->_province, address->_city, address->_area));
   platform::MapPlace place;
   place.province = address->_province;

@@ -47,6 +47,48 @@ std::function<std::shared_ptr<Screen>()> locker(std::weak_ptr<ui::ViewController
   return [weak] { return std::dynamic_pointer_cast<Screen>(weak.lock()); };
 }
 
+// A row of a memo page under `parent`: its title at the left and, where
+// asked, a value at the right.
+std::shared_ptr<ui::View> memoRow(ui::View& parent, const std::string& title, const char* id,
+                                  std::shared_ptr<ui::Label>* value) {
+  auto row = ui::make<ui::View>(ui::Rect{});
+  row->setIdentifier(id);
+  row->setBackgroundColor(ui::Color::whiteColor());
+  row->setBorderColor(ui::Color::fromWhite(0.9));
+  row->setBorderWidth(1);
+  auto label = ui::make<ui::Label>(ui::Rect(15, 0, 200, kRowHeight));
+  label->setText(title);
+  row->addSubview(label);
+  if (value) {
+    *value = ui::make<ui::Label>(ui::Rect{});
+    (*value)->setTextAlignment(ui::TextAlignment::Right);
+    (*value)->setTextColor(ui::Color::grayColor());
+    (*value)->setIdentifier(std::string(id) + "Value");
+    row->addSubview(*value);
+  }
+  parent.addSubview(row);
+  return row;
+}
+
+// Lays the rows out one under the other from `y`, `width` wide: the value
+// takes the right part of its row, beside the row's title; a title that a
+// language writes longer takes the room it needs (the whole row where there
+// is no value, up to 60 percent of it beside one). Answers the rows' bottom.
+double layoutMemoRows(const std::vector<std::pair<std::shared_ptr<ui::View>, std::shared_ptr<ui::Label>>>& rows,
+                      double width, double y) {
+  for (const auto& [row, value] : rows) {
+    row->setFrame(ui::Rect(0, y, width, kRowHeight));
+    y += kRowHeight;
+    auto title = std::dynamic_pointer_cast<ui::Label>(row->subviews().front());
+    const double needs = title ? std::ceil(ui::textWidth(title->text(), title->font())) : 0;
+    const double valueX = std::min(std::max(width * 0.35, 15 + needs + 8), width * 0.6);
+    const double room = value ? valueX - 8 - 15 : width - 30;
+    if (title) title->setFrame(ui::Rect(15, 0, std::max(0.0, std::min(std::max(200.0, needs), room)), kRowHeight));
+    if (value) value->setFrame(ui::Rect(valueX, 0, std::max(0.0, width - valueX - 15), kRowHeight));
+  }
+  return y;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the memo list
@@ -56,9 +98,13 @@ std::string MemoCell::remindText(uint64_t at) {
   return MVNetUtil::formatDateTime(MVNetUtil::dateFromUnixTimestamp(at)).substr(0, 16);
 }
 
-void MemoCell::setMemo(const MVManagerMemo& memo) {
+std::string MemoCell::memoText(const MVManagerMemo& memo) {
   const std::string body = memo._memo.value_or(std::string());
-  textLabel()->setText(body.empty() ? memo._title.value_or(std::string()) : body);
+  return body.empty() ? memo._title.value_or(std::string()) : body;
+}
+
+void MemoCell::setMemo(const MVManagerMemo& memo) {
+  textLabel()->setText(memoText(memo));
   std::string detail = remindText(memo._at);
   if (!detail.empty()) detail += "  ";
   detail += MemoRepeatRule::text(memo._alarmLoopType);
@@ -78,8 +124,11 @@ class MemoListViewController::Source : public ui::TableViewDataSource,
     if (memoCell && row < owner_.memoList_.size() && owner_.memoList_[row]) memoCell->setMemo(*owner_.memoList_[row]);
     return cell;
   }
-  double heightForRow(ui::TableView&, ui::IndexPath) override { return kRowHeight; }
-  void didSelectRow(ui::TableView&, ui::IndexPath) override { owner_.addMemoAction(); }
+  double heightForRow(ui::TableView&, ui::IndexPath) override { return MemoListViewController::kRowHeight; }
+  void didSelectRow(ui::TableView& table, ui::IndexPath ip) override {
+    table.deselectRow(ip, true);
+    if (ip.row >= 0) owner_.showMemoAction(static_cast<size_t>(ip.row));
+  }
 
  private:
   MemoListViewController& owner_;
@@ -154,6 +203,62 @@ void MemoListViewController::addMemoAction() {
   if (auto* navigation = navigationController()) navigation->push(ui::make<AddMemoViewController>(), true);
 }
 
+void MemoListViewController::showMemoAction(size_t row) {
+  if (row >= memoList_.size() || !memoList_[row]) return;
+  if (auto* navigation = navigationController()) navigation->push(ui::make<MemoViewController>(memoList_[row]), true);
+}
+
+// ---------------------------------------------------------------- a saved memo
+
+MemoViewController::MemoViewController(std::shared_ptr<MVManagerMemo> memo) : memo_(std::move(memo)) {}
+MemoViewController::~MemoViewController() = default;
+
+void MemoViewController::loadView() {
+  auto root = ui::screenView(ui::Color::fromWhite(0.96));
+  setView(root);
+  scrollView_ = ui::make<ui::ScrollView>(ui::Rect{});
+  scrollView_->setIdentifier("memoScroll");
+  scrollView_->setAlwaysBounceVertical(true);
+  root->addSubview(scrollView_);
+  textBox_ = ui::make<ui::View>(ui::Rect{});
+  textBox_->setBackgroundColor(ui::Color::whiteColor());
+  textBox_->setBorderColor(ui::Color::blackColor());
+  textBox_->setBorderWidth(1);
+  scrollView_->addSubview(textBox_);
+  memoLabel_ = ui::make<ui::Label>(ui::Rect{});
+  memoLabel_->setIdentifier("memoText");
+  memoLabel_->setNumberOfLines(0);
+  textBox_->addSubview(memoLabel_);
+  remindTimeView_ = memoRow(*scrollView_, platform::localized("提醒日期"), "remindTimeView", &remindTimeValue_);
+  repeatView_ = memoRow(*scrollView_, platform::localized("重复设置"), "repeatView", &repeatValue_);
+}
+
+void MemoViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  setTitle(platform::localized("备忘录"));
+  const MVManagerMemo empty;
+  const MVManagerMemo& memo = memo_ ? *memo_ : empty;
+  memoLabel_->setText(MemoCell::memoText(memo));
+  remindTimeValue_->setText(MemoCell::remindText(memo._at));
+  repeatValue_->setText(MemoRepeatRule::text(memo._alarmLoopType));
+}
+
+void MemoViewController::viewDidLayoutSubviews() {
+  ui::ViewController::viewDidLayoutSubviews();
+  const ui::Rect b = view()->bounds();
+  scrollView_->setFrame(b);
+  constexpr double kMargin = 10, kInset = 8;
+  const double boxWidth = std::max(0.0, b.width() - 2 * kMargin);
+  const double textWidth = std::max(0.0, boxWidth - 2 * kInset);
+  const double textHeight = std::ceil(memoLabel_->sizeThatFits(ui::Size{textWidth, 0}).height);
+  memoLabel_->setFrame(ui::Rect(kInset, kInset, textWidth, textHeight));
+  textBox_->setFrame(ui::Rect(kMargin, kMargin, boxWidth, std::max(kRowHeight, textHeight + 2 * kInset)));
+  const double bottom =
+      layoutMemoRows({{remindTimeView_, remindTimeValue_}, {repeatView_, repeatValue_}}, b.width(),
+                     textBox_->frame().maxY() + kMargin);
+  scrollView_->setContentSize(ui::Size{b.width(), bottom + kMargin});
+}
+
 // ---------------------------------------------------------------- a new memo
 
 std::vector<std::string> AddMemoViewController::typeList() {
@@ -175,27 +280,6 @@ AddMemoViewController::~AddMemoViewController() {
   if (recorder_) recorder_->stop();
 }
 
-std::shared_ptr<ui::View> AddMemoViewController::makeRow(const std::string& title, const char* id,
-                                                        std::shared_ptr<ui::Label>* value) {
-  auto row = ui::make<ui::View>(ui::Rect{});
-  row->setIdentifier(id);
-  row->setBackgroundColor(ui::Color::whiteColor());
-  row->setBorderColor(ui::Color::fromWhite(0.9));
-  row->setBorderWidth(1);
-  auto label = ui::make<ui::Label>(ui::Rect(15, 0, 200, kRowHeight));
-  label->setText(title);
-  row->addSubview(label);
-  if (value) {
-    *value = ui::make<ui::Label>(ui::Rect{});
-    (*value)->setTextAlignment(ui::TextAlignment::Right);
-    (*value)->setTextColor(ui::Color::grayColor());
-    (*value)->setIdentifier(std::string(id) + "Value");
-    row->addSubview(*value);
-  }
-  view()->addSubview(row);
-  return row;
-}
-
 void AddMemoViewController::loadView() {
   auto root = ui::screenView(ui::Color::fromWhite(0.96));
   setView(root);
@@ -208,9 +292,9 @@ void AddMemoViewController::loadView() {
   typeView_->setBackgroundColor(ui::Color::whiteColor());
   typeView_->setIdentifier("typeView");
   root->addSubview(typeView_);
-  remindTimeView_ = makeRow(platform::localized("提醒日期"), "remindTimeView", &remindTimeValue_);
-  repeatView_ = makeRow(platform::localized("重复设置"), "repeatView", &repeatValue_);
-  remindVoiceView_ = makeRow(platform::localized("语音提醒"), "remindVoiceView", nullptr);
+  remindTimeView_ = memoRow(*root, platform::localized("提醒日期"), "remindTimeView", &remindTimeValue_);
+  repeatView_ = memoRow(*root, platform::localized("重复设置"), "repeatView", &repeatValue_);
+  remindVoiceView_ = memoRow(*root, platform::localized("语音提醒"), "remindVoiceView", nullptr);
   repeatValue_->setText(MemoRepeatRule::text(repeatRule_));
 }
 
@@ -244,23 +328,10 @@ void AddMemoViewController::viewDidLayoutSubviews() {
   const double w = view()->bounds().width();
   memoTextField_->setFrame(ui::Rect(10, 10, std::max(0.0, w - 20), kRowHeight));
   typeView_->setFrame(ui::Rect(0, memoTextField_->frame().maxY() + 10, w, typeViewHeight_));
-  double y = typeView_->frame().maxY() + 10;
-  for (const auto& row : {remindTimeView_, repeatView_, remindVoiceView_}) {
-    row->setFrame(ui::Rect(0, y, w, kRowHeight));
-    y += kRowHeight;
-  }
-  // The value takes the right part of its row, beside the row's title; a
-  // title that a language writes longer takes the room it needs (the whole
-  // row where there is no value, up to 60 percent of it beside one).
-  for (const auto& [row, value] : {std::pair{remindTimeView_, remindTimeValue_}, std::pair{repeatView_, repeatValue_},
-                                   std::pair{remindVoiceView_, std::shared_ptr<ui::Label>()}}) {
-    auto title = std::dynamic_pointer_cast<ui::Label>(row->subviews().front());
-    const double needs = title ? std::ceil(ui::textWidth(title->text(), title->font())) : 0;
-    const double valueX = std::min(std::max(w * 0.35, 15 + needs + 8), w * 0.6);
-    const double room = value ? valueX - 8 - 15 : w - 30;
-    if (title) title->setFrame(ui::Rect(15, 0, std::max(0.0, std::min(std::max(200.0, needs), room)), kRowHeight));
-    if (value) value->setFrame(ui::Rect(valueX, 0, std::max(0.0, w - valueX - 15), kRowHeight));
-  }
+  layoutMemoRows({{remindTimeView_, remindTimeValue_},
+                  {repeatView_, repeatValue_},
+                  {remindVoiceView_, std::shared_ptr<ui::Label>()}},
+                 w, typeView_->frame().maxY() + 10);
   if (voiceBgView_) voiceBgView_->setFrame(view()->bounds());
 }
 

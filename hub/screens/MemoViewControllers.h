@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The hub's memo pages: the memo list, the new-memo page (seventeen type
+// The hub's memo pages: the memo list, a saved memo read whole, the
+// new-memo page (seventeen type
 // icons that fill in the memo text, a remind-date sheet, the repeat picker
 // and a hold-to-talk voice panel that records into "test.caf" in
 // Documents), and the repeat pickers. "Save" stores the memo in the message
@@ -20,6 +21,7 @@
 #include "ui/kit/CollectionView.h"
 #include "ui/kit/Control.h"
 #include "ui/kit/Label.h"
+#include "ui/kit/ScrollView.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/TableView.h"
 #include "ui/kit/TextField.h"
@@ -34,6 +36,8 @@ class MemoCell : public ui::TableViewCell {
   static constexpr const char* kReuseIdentifier = "MemoCell";
   MemoCell() : ui::TableViewCell(Style::Subtitle, kReuseIdentifier) {}
   void setMemo(const MVManagerMemo& memo);
+  // What a memo says: its text, else its title.
+  static std::string memoText(const MVManagerMemo& memo);
   // "yyyy-MM-dd HH:mm" of a reminder time in seconds since 1970 (local
   // time); "" for none (0).
   static std::string remindText(uint64_t at);
@@ -52,6 +56,8 @@ class MemoListViewController : public ui::ViewController {
   void viewDidLayoutSubviews() override;
 
   void addMemoAction();
+  // Opens the memo of `row`, read whole.
+  void showMemoAction(size_t row);
   // Does nothing.
   void memoSetAction() {}
   // Reads the stored memos again.
@@ -69,6 +75,36 @@ class MemoListViewController : public ui::ViewController {
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::Label> unreadableLabel_;
   std::vector<std::shared_ptr<MVManagerMemo>> memoList_;
+};
+
+// A saved memo, read whole: all of its text (scrolled where the page is too
+// short for it), then its remind date and repeat rule. A stored memo has no
+// key to be changed by, so the page shows it and offers no save.
+class MemoViewController : public ui::ViewController {
+ public:
+  explicit MemoViewController(std::shared_ptr<MVManagerMemo> memo);
+  ~MemoViewController() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+
+  const std::shared_ptr<MVManagerMemo>& memo() const { return memo_; }
+  std::shared_ptr<ui::ScrollView> scrollView() const { return scrollView_; }
+  // The memo's whole text.
+  std::shared_ptr<ui::Label> memoLabel() const { return memoLabel_; }
+  std::shared_ptr<ui::Label> remindTimeValue() const { return remindTimeValue_; }
+  std::shared_ptr<ui::Label> repeatValue() const { return repeatValue_; }
+
+ private:
+  std::shared_ptr<MVManagerMemo> memo_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
+  std::shared_ptr<ui::View> textBox_;
+  std::shared_ptr<ui::Label> memoLabel_;
+  std::shared_ptr<ui::View> remindTimeView_;
+  std::shared_ptr<ui::View> repeatView_;
+  std::shared_ptr<ui::Label> remindTimeValue_;
+  std::shared_ptr<ui::Label> repeatValue_;
 };
 
 class AddMemoViewController : public ui::ViewController {
@@ -129,7 +165,6 @@ class AddMemoViewController : public ui::ViewController {
   std::shared_ptr<ui::Label> voiceTimeLabel() const { return voiceTimeLabel_; }
 
  private:
-  std::shared_ptr<ui::View> makeRow(const std::string& title, const char* id, std::shared_ptr<ui::Label>* value);
   static void toastOn(ui::View* host, const std::string& key);
 
   std::shared_ptr<ui::TextField> memoTextField_;

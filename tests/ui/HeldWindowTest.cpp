@@ -2,8 +2,9 @@
 // What holds the window holds it until it goes: behind an alert (either
 // form), an action sheet or a pop-up menu no key, paste, composed text or
 // click reaches the screen, whose text field gives up the keyboard and gets
-// it back once the overlay has been answered. A HUD that waits holds the
-// view it covers alike; a toast holds nothing.
+// it back once the overlay has been answered. A HUD that waits takes the
+// clicks on the view it covers and leaves the keys to its field; a toast
+// takes neither.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -307,24 +308,36 @@ TEST_F(HeldWindowTest, AnAlertsOwnFieldTakesTheKeysAndTheFieldBehindGetsThemBack
   expectTheFieldTypesAgain();
 }
 
-// A HUD that waits holds the view it covers: the field keeps its cursor and
-// takes no key until the HUD hides. A toast holds nothing.
-TEST_F(HeldWindowTest, AWaitingHudHoldsItsViewAndAToastNothing) {
+// A HUD that waits takes the clicks on the view it covers, never the keys:
+// the field keeps the keyboard, and what is typed, pasted or composed while
+// the work runs goes into it, Return too. A toast takes neither.
+TEST_F(HeldWindowTest, AWaitingHudTakesTheClicksAndLeavesTheKeysToTheField) {
   auto hud = ui::ProgressHUD::showHUDAddedTo(screen_->view().get(), false);
   settle();
-  EXPECT_TRUE(window().isHeldBack(*field_));
-  tryEverythingBehind();
-  expectNothingReachedBehind();
+  EXPECT_FALSE(window().isHeldBack(*field_));
+  typeKeys("cd");
+  platform::generalPasteboard()->setString("e");
+  pressKey("Ctrl+V");
+  enterBy(ui::EntryRoad::Composed, u"中");
+  pressKey("Backspace");
+  EXPECT_EQ(field_->text(), "abcde") << "keys typed under the spinner were lost";
+  pressKey("Return");
+  EXPECT_EQ(returns_, 1) << "Return did not reach the field";
+  tapAt(button_->convertPoint(button_->bounds().center(), nullptr));
+  EXPECT_EQ(presses_, 0) << "a click reached the button under the spinner";
   hud->hide(false);
   settle();
-  EXPECT_FALSE(window().isHeldBack(*field_));
-  expectTheFieldTypesAgain();
+  EXPECT_TRUE(field_->isFirstResponder());
+  typeKeys("f");
+  EXPECT_EQ(field_->text(), "abcdef");
 
   platform::textToast()->show("Saved", screen_->view().get(), 2);
   settle();
   EXPECT_FALSE(window().isHeldBack(*field_));
-  typeKeys("d");
-  EXPECT_EQ(field_->text(), "abcd");
+  typeKeys("g");
+  EXPECT_EQ(field_->text(), "abcdefg");
+  tapAt(button_->convertPoint(button_->bounds().center(), nullptr));
+  EXPECT_EQ(presses_, 1) << "a toast took the click";
 }
 
 // An overlay answered by a choice that takes the keyboard elsewhere, or

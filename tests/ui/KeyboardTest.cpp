@@ -466,6 +466,83 @@ TEST_F(EditingKeysTest, TheCompositionIsDrawnAndANumberPadTakesNoHan) {
   QGuiApplication::styleHints()->setCursorFlashTime(flashTime);
 }
 
+// Each kind of field takes what it shows, by every road a user's text comes
+// by: a field of a code (a join code, an address, a password) refuses what
+// shows nothing, a number pad's field what is no digit, pasted as typed;
+// the notice says so and what the field held stays. A number the program
+// gives a number pad's field (a stored telephone number) shows as stored.
+TEST_F(EditingKeysTest, EveryKindOfFieldTakesWhatItShows) {
+  const auto toasts = std::make_shared<platform::RecordingTextToast>();
+  const auto shownToast = platform::textToast();
+  platform::setTextToast(toasts);
+  struct Kind {
+    const char* name;
+    std::function<void(TextField&)> make;
+  };
+  const Kind words{"words", [](TextField&) {}};
+  const Kind code{"a code", [](TextField& f) { f.setTextContentType(TextField::ContentType::OneTimeCode); }};
+  const Kind email{"an address", [](TextField& f) { f.setKeyboardType(TextField::KeyboardType::EmailAddress); }};
+  const Kind password{"a password", [](TextField& f) { f.setSecureTextEntry(true); }};
+  const Kind pad{"a number pad", [](TextField& f) { f.setKeyboardType(TextField::KeyboardType::NumberPad); }};
+  enum class Road { Pasted, Typed, Composed, Set };
+  struct Row {
+    const Kind& kind;
+    Road road;
+    std::string held;
+    std::string entered;
+    std::string kept;
+    bool said;
+  };
+  const Row rows[] = {
+      {words, Road::Pasted, "", "90\u200D7738", "90\u200D7738", false},
+      {code, Road::Pasted, "", "90\u200D7738", "907738", true},
+      {code, Road::Pasted, "90", "\u200D7738", "907738", true},
+      {code, Road::Typed, "90", "\u200D77", "9077", true},
+      {code, Road::Composed, "", "ab\u200Ccd", "abcd", true},
+      {code, Road::Set, "", "90\u200D7738", "907738", true},
+      {email, Road::Pasted, "", "an\u200Dn@example.org", "ann@example.org", true},
+      {password, Road::Pasted, "", "se\u2060cr\u200Det", "secr\u200Det", true},
+      {password, Road::Pasted, "", "se\tcret", "secret", true},
+      {pad, Road::Pasted, "12", "3ab4", "1234", true},
+      {pad, Road::Pasted, "12", "ab", "12", true},
+      {pad, Road::Typed, "12", "a3", "123", false},
+      {pad, Road::Composed, "12", "\u4E2D", "12", false},
+      {pad, Road::Set, "", "+49 151 2345", "+49 151 2345", false},
+  };
+  for (const Row& row : rows) {
+    const char* road = row.road == Road::Pasted ? "pasted" : row.road == Road::Typed ? "typed"
+                       : row.road == Road::Composed ? "composed" : "set";
+    SCOPED_TRACE(std::string(row.kind.name) + ", " + road + ": " + row.entered);
+    auto field = make<TextField>(Rect(20, 260, 200, 30));
+    row.kind.make(*field);
+    window().addSubview(field);
+    ASSERT_TRUE(field->takeFocusAsTapped());
+    typeKeys(row.held);
+    ASSERT_EQ(field->text(), row.held);
+    const size_t said = toasts->shown().size();
+    switch (row.road) {
+      case Road::Pasted:
+        platform::generalPasteboard()->setString(row.entered);
+        pressKey("Ctrl+V");
+        break;
+      case Road::Typed:
+        typeKeys(row.entered);
+        break;
+      case Road::Composed:
+        enterBy(EntryRoad::Composed, qt::str(row.entered).toStdU16String());
+        break;
+      case Road::Set:
+        field->setText(row.entered);
+        break;
+    }
+    EXPECT_EQ(field->text(), row.kept);
+    EXPECT_EQ(toasts->shown().size() > said, row.said);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+  }
+  platform::setTextToast(shownToast);
+}
+
 // Out of editing, a text too long for the field shows its start and ends in
 // "…"; while edited it shows whole, the cursor where it was.
 TEST_F(EditingKeysTest, ALongTextShowsItsStartOutOfEditing) {
@@ -595,47 +672,61 @@ TEST(EnteredTextRule, AnInvisibleCharacterGoesWithTheRefusedOneItStoodBeside) {
     const char* what;
     std::u16string units;
     EntryRoad road;
-    LineBreaks breaks;
+    InputKind kind;
     std::string kept;
     bool refused;
   };
   const std::u16string bel(1, char16_t{0x0007});
   const Row rows[] = {
-      {"a joiner before a refused control", u"Wohn\u200D" + bel + u"zimmer", EntryRoad::Pasted, LineBreaks::AsSpace,
+      {"a joiner before a refused control", u"Wohn\u200D" + bel + u"zimmer", EntryRoad::Pasted, InputKind::Words,
        "Wohnzimmer", true},
       {"a joiner before a refused control, composed", u"Wohn\u200D" + bel + u"zimmer", EntryRoad::Composed,
-       LineBreaks::AsSpace, "Wohnzimmer", true},
-      {"a joiner after a refused control", u"Wohn" + bel + u"\u200Dzimmer", EntryRoad::Pasted, LineBreaks::AsSpace,
+       InputKind::Words, "Wohnzimmer", true},
+      {"a joiner after a refused control", u"Wohn" + bel + u"\u200Dzimmer", EntryRoad::Pasted, InputKind::Words,
        "Wohnzimmer", true},
-      {"a joiner before a non-character", u"a\u200D\uFFFE", EntryRoad::Pasted, LineBreaks::AsSpace, "a", true},
-      {"a joiner before a refused line break, then a letter", u"a\u200Db\u200D\nc", EntryRoad::Pasted,
-       LineBreaks::Refused, "a\u200Dbc", true},
-      {"a joiner before a kept line break", u"a\u200D\nb", EntryRoad::Pasted, LineBreaks::Kept, "a\nb", true},
+      {"a joiner before a non-character", u"a\u200D\uFFFE", EntryRoad::Pasted, InputKind::Words, "a", true},
+      {"joiners around a refused line break of a code", u"a\u200Db\u200D\nc", EntryRoad::Pasted,
+       InputKind::Code, "abc", true},
+      {"a joiner before a kept line break", u"a\u200D\nb", EntryRoad::Pasted, InputKind::Text, "a\nb", true},
       {"a joiner before a lone surrogate, then a letter", u"a\u200D" + std::u16string(1, char16_t{0xD800}) + u"b",
-       EntryRoad::Pasted, LineBreaks::AsSpace, "ab", true},
+       EntryRoad::Pasted, InputKind::Words, "ab", true},
       {"a joiner of a conjunct before a zero-width space", u"\u0915\u094D\u200D\u200B\u0937", EntryRoad::Pasted,
-       LineBreaks::AsSpace, "\u0915\u094D\u0937", true},
+       InputKind::Words, "\u0915\u094D\u0937", true},
       {"a non-joiner after a zero-width space", u"\u0645\u06CC\u200B\u200C\u062E", EntryRoad::Pasted,
-       LineBreaks::AsSpace, "\u0645\u06CC\u062E", true},
-      {"a joiner typed last, waiting for its next key", u"a\u200D", EntryRoad::Typed, LineBreaks::AsSpace,
+       InputKind::Words, "\u0645\u06CC\u062E", true},
+      {"a joiner typed last, waiting for its next key", u"a\u200D", EntryRoad::Typed, InputKind::Words,
        "a\u200D", false},
-      {"a joiner typed before a refused override", u"a\u200D\u202E", EntryRoad::Typed, LineBreaks::AsSpace, "a",
+      {"a joiner typed before a refused override", u"a\u200D\u202E", EntryRoad::Typed, InputKind::Words, "a",
        true},
-      {"a joiner pasted last", u"a\u200D", EntryRoad::Pasted, LineBreaks::AsSpace, "a", true},
+      {"a joiner pasted last", u"a\u200D", EntryRoad::Pasted, InputKind::Words, "a", true},
       {"a variation selector after a refused control", u"\u2764" + bel + u"\uFE0F", EntryRoad::Pasted,
-       LineBreaks::AsSpace, "\u2764", true},
+       InputKind::Words, "\u2764", true},
       {"a tag after a refused control", u"\U0001F3F4" + bel + u"\U000E0067\U000E007F", EntryRoad::Pasted,
-       LineBreaks::AsSpace, "\U0001F3F4", true},
+       InputKind::Words, "\U0001F3F4", true},
       {"the emoji sequences drawn in colour keep their joiners",
        u"\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F\u200D\U0001F525 \U0001F44D\U0001F3FD",
-       EntryRoad::Pasted, LineBreaks::AsSpace,
+       EntryRoad::Pasted, InputKind::Words,
        "\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F\u200D\U0001F525 \U0001F44D\U0001F3FD", false},
-      {"a lone surrogate the clipboard already replaced", u"Hall\uFFFDway", EntryRoad::Pasted, LineBreaks::AsSpace,
+      {"a lone surrogate the clipboard already replaced", u"Hall\uFFFDway", EntryRoad::Pasted, InputKind::Words,
        "Hall\uFFFDway", false},
+      {"a joiner between digits of words", u"90\u200D7738", EntryRoad::Pasted, InputKind::Words, "90\u200D7738", false},
+      {"a joiner between digits of a code", u"90\u200D7738", EntryRoad::Pasted, InputKind::Code, "907738", true},
+      {"a joiner typed after a digit of a code", u"9\u200D", EntryRoad::Typed, InputKind::Code, "9", true},
+      {"a non-joiner composed into a code", u"ab\u200Ccd", EntryRoad::Composed, InputKind::Code, "abcd", true},
+      {"a mark of direction in a code", u"\u200E90\u200F77", EntryRoad::Pasted, InputKind::Code, "9077", true},
+      {"a variation selector in a code", u"9\uFE0F0", EntryRoad::Pasted, InputKind::Code, "90", true},
+      {"a filler in a code", u"90\u31647738", EntryRoad::Pasted, InputKind::Code, "907738", true},
+      {"an emoji sequence in a code", u"\U0001F468\u200D\U0001F469", EntryRoad::Pasted, InputKind::Code,
+       "\U0001F468\U0001F469", true},
+      {"letters and blanks of a code", u"Ab 12-x", EntryRoad::Pasted, InputKind::Code, "Ab 12-x", false},
+      {"letters among digits on a number pad", u"12ab3", EntryRoad::Pasted, InputKind::Digits, "123", true},
+      {"full-width digits on a number pad", u"\uFF11\uFF122", EntryRoad::Pasted, InputKind::Digits, "2", true},
+      {"a blank on a number pad", u"12 34", EntryRoad::Composed, InputKind::Digits, "1234", true},
+      {"digits on a number pad", u"0123456789", EntryRoad::Pasted, InputKind::Digits, "0123456789", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const Entry entry = enteredText(row.units, row.road, row.breaks);
+    const Entry entry = enteredText(row.units, row.road, row.kind);
     EXPECT_EQ(entry.text, row.kept);
     EXPECT_EQ(entry.refused, row.refused);
   }
@@ -646,21 +737,23 @@ TEST(EnteredTextRule, AnInvisibleCharacterGoesWithTheRefusedOneItStoodBeside) {
 // of a code, a number or an address; by every road it comes by.
 TEST(EnteredTextRule, ATabGoesAsALineBreakGoesInItsInput) {
   struct Row {
-    LineBreaks breaks;
+    InputKind kind;
     const char* what;
     std::string kept;
     bool refused;
   };
   const Row rows[] = {
-      {LineBreaks::Kept, "a text view", "zimmer\t2", false},
-      {LineBreaks::AsSpace, "a one-line name field", "zimmer 2", false},
-      {LineBreaks::Refused, "a code, number or address field", "zimmer2", true},
+      {InputKind::Text, "a text view", "zimmer\t2", false},
+      {InputKind::Words, "a one-line name field", "zimmer 2", false},
+      {InputKind::Secret, "a password", "zimmer2", true},
+      {InputKind::Code, "a code or address field", "zimmer2", true},
+      {InputKind::Digits, "a number pad's field", "2", true},
   };
   for (const Row& row : rows) {
     for (const EntryRoad road : {EntryRoad::Pasted, EntryRoad::Composed}) {
       SCOPED_TRACE(std::string(row.what) + (road == EntryRoad::Pasted ? " pasted" : " composed"));
-      EXPECT_EQ(enteredText(u"zimmer\t2", road, row.breaks), (Entry{row.kept, row.refused}));
-      EXPECT_EQ(enteredText(std::string_view("zimmer\t2"), road, row.breaks), (Entry{row.kept, row.refused}));
+      EXPECT_EQ(enteredText(u"zimmer\t2", road, row.kind), (Entry{row.kept, row.refused}));
+      EXPECT_EQ(enteredText(std::string_view("zimmer\t2"), road, row.kind), (Entry{row.kept, row.refused}));
     }
   }
 }

@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QString>
 
+#include <unicode/uchar.h>
+
 #include <vector>
 
 #include "platform/Strings.h"
@@ -83,12 +85,38 @@ bool refusedAnywhere(char32_t c) {
 // blank in a one-line field of words, refused in a field of a code, a
 // number or an address.
 bool isTab(char32_t c) { return c == '\t'; }
+// A character that shows nothing where it stands: a format character (a
+// joiner, a mark of direction, a tag) or another default-ignorable one (a
+// variation selector, a filler). A field of a code takes none of them.
+bool showsNothing(char32_t c) {
+  if (c == kBroken || c > 0x10FFFF) return false;
+  return QChar::category(c) == QChar::Other_Format ||
+         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+// What a number pad types.
+bool isPadDigit(char32_t c) { return c >= '0' && c <= '9'; }
+// A character the input's kind refuses wherever it stands.
+bool refusedBy(InputKind kind, char32_t c) {
+  switch (kind) {
+    case InputKind::Code:
+      return showsNothing(c);
+    case InputKind::Digits:
+      return !isPadDigit(c);
+    case InputKind::Text:
+    case InputKind::Words:
+    case InputKind::Secret:
+      return false;
+  }
+  return false;
+}
 // The invisible characters that stand on the character before them (a
 // variation selector, an emoji tag): one after a refused character would
 // fall on whatever was kept before it, so it goes with it.
 bool isVariationSelector(char32_t c) { return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF); }
 
-Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks, EntryPlace place) {
+Entry byRule(const std::vector<char32_t>& in, EntryRoad road, InputKind kind, EntryPlace place) {
+  const bool keepsBreaks = kind == InputKind::Text;
+  const bool breaksAsSpace = kind == InputKind::Words;
   std::u32string kept;
   bool refused = false;
   // Whether the character before the one walked (in what entered) was kept:
@@ -104,15 +132,15 @@ Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks,
     const char32_t before = !lastKept ? 0 : i == 0 ? place.before : kept.back();
     if (isLineBreak(c) || isTab(c)) {
       if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n') ++i;  // CR LF: one break
-      lastKept = breaks != LineBreaks::Refused;
+      lastKept = keepsBreaks || breaksAsSpace;
       if (i == 0 || (i == 1 && in[0] == '\r')) refusedFirst = !lastKept;
-      if (breaks == LineBreaks::Kept) kept += isTab(c) ? U'\t' : U'\n';
-      else if (breaks == LineBreaks::AsSpace) kept += U' ';
+      if (keepsBreaks) kept += isTab(c) ? U'\t' : U'\n';
+      else if (breaksAsSpace) kept += U' ';
       else refused = true;
       continue;
     }
     bool keep = true;
-    if (refusedAnywhere(c)) {
+    if (refusedAnywhere(c) || refusedBy(kind, c)) {
       keep = false;
     } else if (isJoiner(c)) {
       const bool last = i + 1 == in.size();
@@ -147,7 +175,7 @@ Entry byRule(const std::vector<char32_t>& in, EntryRoad road, LineBreaks breaks,
 
 }  // namespace
 
-Entry enteredText(std::u16string_view units, EntryRoad road, LineBreaks breaks, EntryPlace place) {
+Entry enteredText(std::u16string_view units, EntryRoad road, InputKind kind, EntryPlace place) {
   std::vector<char32_t> in;
   in.reserve(units.size());
   for (size_t i = 0; i < units.size(); ++i) {
@@ -158,10 +186,10 @@ Entry enteredText(std::u16string_view units, EntryRoad road, LineBreaks breaks, 
       in.push_back(QChar::isSurrogate(u) ? kBroken : char32_t{u});
     }
   }
-  return byRule(in, road, breaks, place);
+  return byRule(in, road, kind, place);
 }
 
-Entry enteredText(std::string_view utf8, EntryRoad road, LineBreaks breaks, EntryPlace place) {
+Entry enteredText(std::string_view utf8, EntryRoad road, InputKind kind, EntryPlace place) {
   std::vector<char32_t> in;
   in.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -186,7 +214,7 @@ Entry enteredText(std::string_view utf8, EntryRoad road, LineBreaks breaks, Entr
     in.push_back(valid ? c : kBroken);
     i += length;
   }
-  return byRule(in, road, breaks, place);
+  return byRule(in, road, kind, place);
 }
 
 std::string refusedCharactersNotice() { return platform::localized(kRefusedNotice); }

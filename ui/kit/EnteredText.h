@@ -14,8 +14,10 @@
 // surrogate pair alone, which no stored text can hold, is refused rather
 // than stored as "?" (or as the U+FFFD a conversion would make of each of
 // its bytes).
-// Everything else is kept: private-use characters (the chat's carrier
-// emoji), characters newer than the build's Unicode tables, U+FFFD itself.
+// Everything else is kept where words are entered: private-use characters
+// (the chat's carrier emoji), characters newer than the build's Unicode
+// tables, U+FFFD itself. A field of a code takes only what shows, and a
+// number pad's field only digits (InputKind), whatever road the text takes.
 #pragma once
 
 #include <string>
@@ -29,11 +31,28 @@ namespace ui {
 enum class EntryRoad { Typed, Pasted, Composed };
 inline constexpr EntryRoad kEntryRoads[] = {EntryRoad::Typed, EntryRoad::Pasted, EntryRoad::Composed};
 
-// What an input makes of a line break (and of a tab) in what enters it: a
-// text view keeps it (a line break as "\n", whichever break it was), a
-// one-line field of words makes it a blank, a field of a code, a number or
-// an address refuses it.
-enum class LineBreaks { Kept, AsSpace, Refused };
+// What an input holds, which decides what of a text entering it is kept.
+enum class InputKind {
+  // A text view: a line break is kept (as "\n", whichever break it was),
+  // and so is a tab.
+  Text,
+  // A one-line field of words: a line break or a tab is a blank.
+  Words,
+  // A password: it shows none of its characters, so it takes them as typed
+  // where words would take them (a joiner of an emoji sequence too), but no
+  // line break or tab.
+  Secret,
+  // A field of a code or an address: what is typed into it is matched as it
+  // stands, so it takes only what shows. A line break, a tab and every
+  // character that shows nothing are refused: the format characters (the
+  // joiners among them, wherever they stand) and the other default-ignorable
+  // ones (variation selectors, fillers).
+  Code,
+  // A number typed on a number pad: the digits 0 to 9 only, by every road.
+  Digits,
+};
+inline constexpr InputKind kInputKinds[] = {InputKind::Text, InputKind::Words, InputKind::Secret, InputKind::Code,
+                                            InputKind::Digits};
 
 // What the rule lets in (UTF-8), and whether it refused something.
 struct Entry {
@@ -61,11 +80,11 @@ struct EntryPlace {
 // `units` (UTF-16, as the desktop hands a key's or an input method's text)
 // by the rule; `road` says whether more may follow as it is typed (a joiner
 // typed after a letter waits for what it joins).
-Entry enteredText(std::u16string_view units, EntryRoad road, LineBreaks breaks, EntryPlace place = {});
+Entry enteredText(std::u16string_view units, EntryRoad road, InputKind kind, EntryPlace place = {});
 // The same for UTF-8 text (the pasteboard's); a byte sequence that is no
 // character (a surrogate half written as UTF-8, a broken sequence) is
 // refused like a surrogate half.
-Entry enteredText(std::string_view utf8, EntryRoad road, LineBreaks breaks, EntryPlace place = {});
+Entry enteredText(std::string_view utf8, EntryRoad road, InputKind kind, EntryPlace place = {});
 
 // The notice an input shows when the rule refused something.
 std::string refusedCharactersNotice();

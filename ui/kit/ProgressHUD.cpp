@@ -137,8 +137,6 @@ void ProgressHUD::hide(bool animated) {
   if (hiding_) return;
   hiding_ = true;
   delayed_.cancel();
-  // The input it held keeps its cursor: the keys come to it again.
-  if (TextInput* input = TextInput::current()) input->focusEditor();
   if (!animated) {
     done();
     return;
@@ -188,7 +186,6 @@ void ProgressHUD::setMode(Mode mode) {
   setUserInteractionEnabled(mode != Mode::Text);
   if (mode == Mode::Text) {
     indicator_->stopAnimating();
-    if (TextInput* input = TextInput::current()) input->focusEditor();
   } else {
     indicator_->startAnimating();
   }

@@ -47,10 +47,11 @@ class ProgressHUD : public View {
   void hide(bool animated);
   void hide(bool animated, double afterDelay);
   bool isHiding() const { return hiding_; }
-  // A HUD that waits (a spinner or a view of its own) holds the view it
-  // covers until it hides: no key reaches a text input there, which keeps
-  // its cursor for when the HUD has gone. A toast holds nothing.
-  bool holdsWhatIsBehind() const override { return mode_ != Mode::Text && !hiding_; }
+  // A HUD that waits (a spinner or a view of its own) takes the clicks on
+  // the view it covers until it hides, never the keys: a text input there
+  // keeps the keyboard, and what is typed while the work runs goes into it
+  // (a keyword typed while the first search is on its way). A toast takes
+  // neither.
 
   Mode mode() const { return mode_; }
   void setMode(Mode mode);

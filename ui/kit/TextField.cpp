@@ -128,8 +128,8 @@ void TextField::focusEditor() {
 }
 
 bool TextField::acceptsTyped(const std::string& text) const {
-  if (keyboard_ != KeyboardType::NumberPad) return true;
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (inputKind() != InputKind::Digits) return true;
+  return !text.empty() && !enteredText(text, EntryRoad::Typed, InputKind::Digits).refused;
 }
 
 bool TextField::becomeFirstResponder() {
@@ -179,9 +179,11 @@ bool TextField::replaceCharacters(TextRange range, const std::string& replacemen
 
 void TextField::insertText(const std::string& text) { enter(EntryRoad::Typed, text); }
 
-LineBreaks TextField::lineBreaks() const {
-  const bool words = keyboard_ == KeyboardType::Default && !secure_ && content_ == ContentType::None;
-  return words ? LineBreaks::AsSpace : LineBreaks::Refused;
+InputKind TextField::inputKind() const {
+  if (keyboard_ == KeyboardType::NumberPad) return InputKind::Digits;
+  if (secure_) return InputKind::Secret;
+  const bool words = keyboard_ == KeyboardType::Default && content_ == ContentType::None;
+  return words ? InputKind::Words : InputKind::Code;
 }
 
 void TextField::deleteBackward() {

@@ -89,12 +89,13 @@ class TextField : public Control, public TextOffering, public TextInput {
   void deleteBackward();
   void pressReturn();
   // Whether a key of the field's keyboard types `text`: a number pad has
-  // digits only.
+  // digits only (a key it lacks types nothing).
   bool acceptsTyped(const std::string& text) const;
-  // A line break (or a tab) entering a field of words is a blank; a number,
-  // an address, a password or a code takes none: it is refused with the
-  // notice, as every character no code is typed with.
-  LineBreaks lineBreaks() const override;
+  // A field of words (a line break or a tab entering it is a blank); of a
+  // number on a number pad (digits only, pasted as typed); of a password
+  // (no line break or tab); or of an address or a code, which takes only
+  // what shows: what else enters it is refused with the notice.
+  InputKind inputKind() const override;
   // Replaces `range` with `replacement` when the delegate agrees.
   bool replaceCharacters(TextRange range, const std::string& replacement) override;
   int cursorPosition() const { return cursor_; }

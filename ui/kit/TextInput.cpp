@@ -124,7 +124,7 @@ bool TextInput::enter(EntryRoad road, std::u16string_view units, std::optional<T
   EntryPlace place = placeOf(at);
   place.afterRefused = road == EntryRoad::Typed && at.length == 0 && refusedKey_.at == at.location &&
                        refusedKey_.text == text();
-  const Entry entry = enteredText(units, road, lineBreaks(), place);
+  const Entry entry = enteredText(units, road, inputKind(), place);
   const bool put = putEntered(entry, !units.empty(), at);
   refusedKey_ = {};
   if (road == EntryRoad::Typed && entry.endsRefused)
@@ -135,11 +135,12 @@ bool TextInput::enter(EntryRoad road, std::u16string_view units, std::optional<T
 bool TextInput::enter(EntryRoad road, std::string_view utf8, std::optional<TextRange> range) {
   const TextRange at = range.value_or(typingRange());
   refusedKey_ = {};
-  return putEntered(enteredText(utf8, road, lineBreaks(), placeOf(at)), !utf8.empty(), at);
+  return putEntered(enteredText(utf8, road, inputKind(), placeOf(at)), !utf8.empty(), at);
 }
 
 std::string TextInput::givenText(std::string_view utf8) const {
-  Entry entry = enteredText(utf8, EntryRoad::Pasted, lineBreaks());
+  const InputKind kind = inputKind() == InputKind::Digits ? InputKind::Code : inputKind();
+  Entry entry = enteredText(utf8, EntryRoad::Pasted, kind);
   if (entry.refused) platform::textToast()->show(refusedCharactersNotice(), nullptr, kRefusedNoticeSeconds);
   return std::move(entry.text);
 }

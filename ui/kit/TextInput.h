@@ -62,8 +62,8 @@ class TextInput {
   // its screen was in the window, a click beside it).
   virtual void focusEditor() = 0;
   // Whether the input lies behind a view that holds what is behind it (an
-  // alert, a sheet, a pop-up menu, a HUD that waits: Window::isHeldBack):
-  // no key reaches it then.
+  // alert, a sheet, a pop-up menu: Window::isHeldBack): no key reaches it
+  // then. A HUD that waits is no such view: the keys reach the input.
   bool heldBack() const;
 
   // ---- the text, changed as by the keyboard: the delegate may refuse
@@ -77,11 +77,13 @@ class TextInput {
   // all. False when the text did not change.
   bool enter(EntryRoad road, std::u16string_view units, std::optional<TextRange> range = {});
   bool enter(EntryRoad road, std::string_view utf8, std::optional<TextRange> range = {});
-  // What the input makes of a line break that enters it.
-  virtual LineBreaks lineBreaks() const = 0;
+  // What the input holds, which decides what of a text entering it is kept.
+  virtual InputKind inputKind() const = 0;
   // A whole text the program gives the input (its setText: a stored name, a
   // scanned code) by the same rule, as pasted over everything: what it
-  // keeps, with the notice when it refused something.
+  // keeps, with the notice when it refused something. The number pad limits
+  // what the user enters: a number the program gives (a telephone number
+  // stored with its blanks) is taken as a code is.
   std::string givenText(std::string_view utf8) const;
 
   // ---- desktop editing (Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Z)

@@ -77,7 +77,7 @@ class TextView : public View, public TextOffering, public TextInput {
   // Every key types into a text view.
   bool acceptsTyped(const std::string&) const { return true; }
   // Its lines are the text's: a line break entering it is kept.
-  LineBreaks lineBreaks() const override { return LineBreaks::Kept; }
+  InputKind inputKind() const override { return InputKind::Text; }
   bool resignFirstResponder() override;
   bool isEditing() const { return isFirstResponder(); }
 

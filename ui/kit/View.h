@@ -158,7 +158,7 @@ class View : public QWidget, public std::enable_shared_from_this<View> {
   virtual void didRemoveSubview(View*) {}
   // Whether the view, while shown, holds what lies behind it: no key, click
   // or keyboard focus reaches a view behind it (an alert, an action sheet, a
-  // pop-up menu, a HUD that waits). See Window::isHeldBack.
+  // pop-up menu). See Window::isHeldBack.
   virtual bool holdsWhatIsBehind() const { return false; }
 
   // ---- touches the view handles itself (controls): a touch whose hit view

@@ -35,9 +35,9 @@ class Window : public View {
   // Overlays still in the window, back to front.
   std::vector<ViewPtr> overlays() const;
   // Whether `view` lies behind a shown view that holds what is behind it
-  // (View::holdsWhatIsBehind: an alert, an action sheet, a pop-up menu, a
-  // HUD that waits, in front of it in the window): no key, click or
-  // keyboard focus reaches it then.
+  // (View::holdsWhatIsBehind: an alert, an action sheet, a pop-up menu, in
+  // front of it in the window): no key, click or keyboard focus reaches it
+  // then.
   bool isHeldBack(const View& view) const;
   // An overlay that holds the window takes the keyboard from the text input
   // behind it as it comes (the input ends editing) and gives it back when

@@ -55,8 +55,8 @@ class ExchangeScreenTest : public AccountScreenTest {
   }
 
   // Opens the screen for the product (id 2 the socket) after the saved
-  // address answered with `saved`.
-  void open(int32_t productId, fakes::ScriptedReply saved) {
+  // address answered with `saved` (or while it is on its way).
+  void open(int32_t productId, fakes::ScriptedReply saved, bool waitForTheAddress = true) {
     server_.enqueue(kGetAddress, std::move(saved));
     auto product = std::make_shared<MVTaskProduct>();
     product->_id = productId;
@@ -67,7 +67,9 @@ class ExchangeScreenTest : public AccountScreenTest {
     ASSERT_TRUE(screen_) << "\"ConvertViewController\" of \"more\" is not the exchange screen";
     screen_->setProduct(product);
     showOnStack(screen_);
-    ASSERT_TRUE(waitFor([&] { return !spinnerShown(*screen_->view()); }));
+    if (waitForTheAddress) {
+      ASSERT_TRUE(waitFor([&] { return !spinnerShown(*screen_->view()); }));
+    }
   }
   void type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
     typeText(*field, text);
@@ -103,6 +105,26 @@ TEST_F(ExchangeScreenTest, ASavedAddressFillsEveryFieldAndEnablesTheButtonAtOnce
   EXPECT_EQ(screen_->codeField()->text(), "310000");
   EXPECT_TRUE(enabled());
   saveSnapshot("exchange-saved.png");
+}
+
+// Keys typed while the saved address is on its way (its spinner showing) go
+// into the field that has the focus and stay there; the address fills the
+// fields left untouched.
+TEST_F(ExchangeScreenTest, WhatIsTypedWhileTheSavedAddressIsOnItsWayStays) {
+  server_.hold(kGetAddress);
+  open(2, v2(10000, kSaved), false);
+  ASSERT_TRUE(waitFor([&] { return !requestsTo(kGetAddress).empty(); }));
+  ASSERT_TRUE(spinnerShown(*screen_->view()));
+  ASSERT_TRUE(screen_->nameField()->isFirstResponder());
+  typeKeys("Bea");
+  EXPECT_EQ(screen_->nameField()->text(), "Bea") << "keys typed under the spinner were lost";
+  server_.release(kGetAddress);
+  ASSERT_TRUE(waitFor([&] { return !spinnerShown(*screen_->view()); }));
+  EXPECT_EQ(screen_->nameField()->text(), "Bea") << "the saved address wrote over what was typed";
+  EXPECT_EQ(screen_->phoneField()->text(), "13800000000");
+  EXPECT_EQ(screen_->addressField()->text(), "文三路 1 号");
+  EXPECT_EQ(screen_->codeField()->text(), "310000");
+  EXPECT_TRUE(enabled());
 }
 
 TEST_F(ExchangeScreenTest, TheButtonWaitsForNamePhoneRegionAndStreetOnly) {

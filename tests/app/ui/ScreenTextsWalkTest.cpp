@@ -751,6 +751,9 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
     if (digits) {
       typeKeys("a中%");
       if (input->text() != sample) fault("a number pad took \"a中%\": \"" + input->text() + "\"");
+      platform::generalPasteboard()->setString("a中%");
+      pressKey("Ctrl+V");
+      if (input->text() != sample) fault("a number pad took \"a中%\" pasted: \"" + input->text() + "\"");
     }
     checkNoticeKeepsClear(view, digits, fault);
     if (badInput_ && !digits) exerciseWithBadInput(view, fault);
@@ -804,6 +807,9 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       const char* what;
       std::string text;
       bool pasted;
+      // Holds characters that show nothing, which a field of a code or an
+      // address refuses (the entered characters below check that).
+      bool invisibles = false;
     };
     const Bad bads[] = {
         {"1,000 characters pasted", thousand, true},
@@ -811,9 +817,10 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         {"right-to-left text", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 12", false},
         {"combining marks", "e\u0301 a\u0308\u0323 Z\u0351\u0364\u0325 \u0915\u094D\u0937\u093F", false},
         {"emoji sequences",
-         "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \U0001F44D\U0001F3FD \u2764\uFE0F", false},
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \U0001F44D\U0001F3FD \u2764\uFE0F", false, true},
     };
     for (const Bad& bad : bads) {
+      if (bad.invisibles && input->inputKind() == ui::InputKind::Code) continue;
       pressKey("Ctrl+A");
       pressKey("Backspace");
       const ui::Rect before = view.convertRect(view.bounds(), nullptr);
@@ -851,6 +858,9 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
       std::string kept;  // "\n", "\t": a line break, a tab, as the input's kind makes it
       bool refused;
       bool typable = true;
+      // What a field of a code (an address, a password) keeps where it
+      // differs: it takes nothing that shows nothing, the joiners included.
+      const char* inCode = nullptr;
     };
     const Row rows[] = {
         {"a right-to-left override", u"Name\u202Eevil", "Nameevil", true},
@@ -869,19 +879,22 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         {"a high surrogate alone", u"Hall" + high + u"way", "Hallway", true},
         {"a low surrogate alone", low + u"Hall", "Hall", true},
         {"joiners of an emoji sequence", u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
-         "\U0001F468\u200D\U0001F469\u200D\U0001F467", false},
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467", false, true, "\U0001F468\U0001F469\U0001F467"},
         {"a non-joiner inside a Persian word", u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",
-         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", false},
-        {"a joiner of a Devanagari conjunct", u"\u0915\u094D\u200D\u0937", "\u0915\u094D\u200D\u0937", false},
+         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", false, true,
+         "\u0645\u06CC\u062E\u0648\u0627\u0647\u0645"},
+        {"a joiner of a Devanagari conjunct", u"\u0915\u094D\u200D\u0937", "\u0915\u094D\u200D\u0937", false, true,
+         "\u0915\u094D\u0937"},
+        {"a joiner between digits", u"90\u200D7738", "90\u200D7738", false, true, "907738"},
         {"a joiner between blanks", u"a \u200D b", "a  b", true},
         {"a subdivision flag's tags", u"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",
-         "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", false},
+         "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", false, true, "\U0001F3F4"},
         {"a tag after a letter", u"a\U000E0067", "a", true},
         {"a carrier emoji (private use)", u"\uE04A\uE110", "\uE04A\uE110", false},
         {"an emoji newer than the tables", u"\U0001FAE9", "\U0001FAE9", false},
         {"a replacement character", u"\uFFFD", "\uFFFD", false},
     };
-    const ui::LineBreaks breaks = input->lineBreaks();
+    const ui::InputKind kind = input->inputKind();
     const auto toasts = std::make_shared<platform::RecordingTextToast>();
     const auto shownToast = platform::textToast();
     platform::setTextToast(toasts);
@@ -896,10 +909,12 @@ class ScreenInputsWalkTest : public ScreenTextsWalkTest {
         enterBy(road, row.entered);
         std::string kept;
         bool refused = row.refused;
-        for (const char c : row.kept) {
+        const bool code = kind == ui::InputKind::Code && row.inCode;
+        if (code) refused = true;
+        for (const char c : std::string(code ? row.inCode : row.kept)) {
           if (c != '\n' && c != '\t') kept += c;
-          else if (breaks == ui::LineBreaks::Kept) kept += c;
-          else if (breaks == ui::LineBreaks::AsSpace) kept += ' ';
+          else if (kind == ui::InputKind::Text) kept += c;
+          else if (kind == ui::InputKind::Words) kept += ' ';
           else refused = true;
         }
         if (input->text() != kept) fault(what + ": it holds \"" + input->text() + "\", not \"" + kept + "\"");

@@ -209,13 +209,15 @@ TEST_F(JoinFamilyTest, CodesAsScannedAndAsTyped) {
 }
 
 TEST_F(JoinFamilyTest, WhatNoCodeIsTypedWithIsRefusedWithTheNoticeAndTheRestGoesAsTyped) {
-  // Pasted into the code: a tab, a line break or an invisible character is
-  // left out and a notice says so (never a blank inside the code); what is
-  // left goes to the service as it stands, and its answer is said.
+  // Pasted into the code: a tab, a line break or any character that shows
+  // nothing (a joiner between digits too) is left out and a notice says so
+  // (never a blank inside the code), what the field held kept; what is left
+  // goes to the service as it stands, and its answer is said.
   struct Row {
     const char* name;
     std::string pasted;
     std::string kept;
+    std::string held = "";
   };
   const std::vector<Row> rows = {
       {"a tab", "12\t3456", "123456"},
@@ -223,6 +225,12 @@ TEST_F(JoinFamilyTest, WhatNoCodeIsTypedWithIsRefusedWithTheNoticeAndTheRestGoes
       {"CR LF", "12\r\n3456", "123456"},
       {"a zero-width space", "12\u200B3456", "123456"},
       {"a byte order mark", "\uFEFF123456", "123456"},
+      {"a joiner between digits", "90\u200D7738", "907738"},
+      {"a joiner after what the field held", "\u200D7738", "907738", "90"},
+      {"a non-joiner between letters", "ab\u200Ccd", "abcd"},
+      {"a left-to-right mark", "\u200E907738", "907738"},
+      {"a variation selector", "9\uFE0F07738", "907738"},
+      {"a control character", "90\u00077738", "907738"},
   };
   const auto notices = std::make_shared<platform::RecordingTextToast>();
   const auto shown = platform::textToast();
@@ -232,6 +240,7 @@ TEST_F(JoinFamilyTest, WhatNoCodeIsTypedWithIsRefusedWithTheNoticeAndTheRestGoes
     SCOPED_TRACE(row.name);
     join_->codeTextField()->setText("");
     ASSERT_TRUE(tap(*join_->codeTextField()));
+    typeKeys(row.held);
     const size_t said = notices->shown().size();
     platform::generalPasteboard()->setString(row.pasted);
     pressKey("Ctrl+V");

@@ -20,6 +20,7 @@
 #include "model/MVMachine.h"
 #include "platform/Strings.h"
 #include "platform/UserDefaults.h"
+#include "ui/kit/ProgressHUD.h"
 #include "ui/kit/Storyboard.h"
 
 namespace {
@@ -175,6 +176,55 @@ TEST_F(SearchScreenTest, TheFieldTakesTypingAtOnceAndKeepsItWhenTheAnswerComes) 
   ASSERT_TRUE(waitForAnswer());
   EXPECT_EQ(sent(kOfficialSearch).back()["keyword"], "s");
   EXPECT_EQ(rowCount(), 2);
+}
+
+// Keys typed while the first search (asked with the empty field as the
+// screen opens) is on its way go into the field, spinner or not; Return
+// asks for what they spell: after the first answer, or at once when it
+// comes before that answer, which is then dropped.
+TEST_F(SearchScreenTest, KeysTypedDuringTheFirstSearchGoIntoTheFieldAndReturnSearchesThem) {
+  const Json every = page("every-", 5);
+  const Json found = page("rak-", 2);
+  server_.setHandler([every, found](const fakes::RecordedRequest& r) -> std::optional<fakes::ScriptedReply> {
+    if (!r.envelopeRequest) return std::nullopt;
+    const std::string keyword = (*r.envelopeRequest)["data"].value("keyword", "");
+    return fakes::ScriptedReply::v1(reply(0, keyword.empty() ? every : keyword == "RAK" ? found : Json::array()));
+  });
+  struct Row {
+    const char* name;
+    bool returnBeforeTheFirstAnswer;
+  };
+  const Row rows[] = {{"Return after the first answer", false}, {"Return before the first answer", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t asked = sent(kOfficialSearch).size();
+    server_.hold(kOfficialSearch);
+    open(std::nullopt, false);
+    ASSERT_TRUE(waitFor([&] { return sent(kOfficialSearch).size() == asked + 1; }));
+    ASSERT_TRUE(screen_->isSearching());
+    auto spinner = ui::ProgressHUD::HUDForView(screen_->view().get());
+    ASSERT_TRUE(spinner && spinner->mode() == ui::ProgressHUD::Mode::Indeterminate) << "no spinner while it searches";
+    ui::TextField& field = *screen_->remoteSearchBar()->searchField();
+    typeKeys("RAK");
+    EXPECT_EQ(field.text(), "RAK") << "keys typed while the first search was on its way were lost";
+    if (!row.returnBeforeTheFirstAnswer) {
+      server_.release(kOfficialSearch);
+      ASSERT_TRUE(waitForAnswer());
+      EXPECT_EQ(rowCount(), 5);
+      EXPECT_EQ(field.text(), "RAK");
+    }
+    pressKey("Return");
+    server_.release(kOfficialSearch);
+    ASSERT_TRUE(waitFor([&] { return sent(kOfficialSearch).size() == asked + 2 && !screen_->isSearching(); }));
+    EXPECT_EQ(sent(kOfficialSearch).back()["keyword"], "RAK");
+    ASSERT_EQ(rowCount(), 2) << "the list is not what the keyword found";
+    EXPECT_EQ(screen_->remoteArray().front()->_id, "rak-0");
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(screen_->view().get())) << "a spinner outlived the searches";
+    EXPECT_EQ(field.text(), "RAK");
+    nav_.reset();
+    screen_.reset();
+    settle();
+  }
 }
 
 TEST_F(SearchScreenTest, CancelEmptiesTheFieldAndKeepsTheResults) {

@@ -318,6 +318,39 @@ TEST_F(MemosTest, ASavedMemoIsListedAgainAfterARestartAndALoggedInHubGetsItOnce)
   }
 }
 
+// A saved memo tapped in the list opens with its whole text, however long,
+// read from the top and scrolled to its end, with its remind date and repeat
+// rule; the list is there again behind it.
+TEST_F(MemosTest, ASavedMemoTappedOpensWithItsWholeText) {
+  std::string text = "Zahnarzt";
+  for (int i = 1; text.size() < 600; ++i) text += " um " + std::to_string(i) + " Uhr die Karte und das Heft mitnehmen,";
+  openAdd();
+  typeText(*add_->memoTextField(), text);
+  chooseRepeatRow(1);
+  ASSERT_EQ(nav_->topViewController(), add_);
+  add_->navigationItem().rightBarButtonItem()->trigger();
+  pump();
+  advance(3);
+  ASSERT_EQ(nav_->topViewController(), list_);
+  ASSERT_EQ(list_->memoCount(), 1u);
+  auto cell = list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(tap(*cell));
+  pump();
+  auto shown = std::dynamic_pointer_cast<MemoViewController>(nav_->topViewController());
+  ASSERT_TRUE(shown) << "the row opened " << stack().back() << ", not the memo";
+  EXPECT_EQ(shown->title(), "备忘录");
+  EXPECT_EQ(shown->memoLabel()->text(), text);
+  EXPECT_EQ(shown->repeatValue()->text(), "每天");
+  EXPECT_EQ(testing_support::cutTexts(*shown->view()), std::vector<std::string>{});
+  EXPECT_EQ(testing_support::unreachableScrollEnds(*shown->view()), std::vector<std::string>{});
+  saveSnapshot("hub-memo-read.png");
+  nav_->pop(false);
+  pump();
+  EXPECT_EQ(nav_->topViewController(), list_);
+  EXPECT_EQ(list_->memoCount(), 1u);
+}
+
 TEST_F(MemosTest, AMemoWithoutTextIsRefusedAndNothingIsStored) {
   chooseHub()->setConnected(true);
   openAdd();
