@@ -465,7 +465,7 @@ TEST_F(ChatScreenTest, AGroupLeftFromAnotherCopyGetsNoMessageOnAnyRoad) {
     const auto demo = service.createGroup("Family " + std::to_string(++n), "ann", "Ann");
     const int64_t memberId = service.addMember(demo.id, 8, "me", "Me");
     logInUser(8)->_member_id = memberId;
-    platform::UserDefaults::standard().setObject("member_id", Json(std::to_string(memberId)));
+    ASSERT_TRUE(platform::UserDefaults::standard().setObject("member_id", Json(std::to_string(memberId))));
     readGroups();
     ASSERT_TRUE(familygroups::withImToken(groups(), demo.imToken));
     // A message of Ann's in the group's chat, kept.

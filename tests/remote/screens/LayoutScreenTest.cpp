@@ -1197,7 +1197,7 @@ TEST_F(AirStateScreenTest, AKeyNothingCanSendLeavesTheStateAndThePanel) {
     ASSERT_EQ(shownTemperature(*panel), 28);
     emitter_->setConnected(row.connected);
     store()->isEarphone = row.earphone;
-    defaults().removeObjectForKey(kCount);
+    ASSERT_TRUE(defaults().removeObjectForKey(kCount));
     for (int press = 1; press <= 2; ++press) {
       SCOPED_TRACE("press " + std::to_string(press));
       ASSERT_NE(key(811), nullptr);
