@@ -762,8 +762,9 @@ struct RemoteNames {
   std::vector<std::vector<size_t>> twins;
   // Stored words read one way on the remote, folded, with the names that
   // hold them: a tape's winding word in a name of two words or more ("rew",
-  // "ffwd"), and a first word written with its number ("VCR1", "sat2"),
-  // which a reading spells apart ("VCR 1").
+  // "ffwd"), and a first word that names a source ("TV", "Tape"), alone or
+  // written with its number ("VCR1", "sat2"), which a reading translates
+  // or spells apart ("ТВ", "VCR 1").
   std::map<std::string, std::vector<size_t>> oneReading;
 };
 
@@ -794,7 +795,8 @@ RemoteNames remoteNames(const std::vector<std::string>& names) {
   for (size_t k = 0; k < names.size(); ++k) {
     words.push_back(nameWords(names[k]));
     joined.insert(joinedWith(words.back(), words.back().size(), ""));
-    if (!words.back().empty() && isWordWithNumber(words.back().front().folded))
+    if (!words.back().empty() &&
+        (isWordWithNumber(words.back().front().folded) || isSource(words.back().front().folded)))
       holds(words.back().front().folded, k);
     if (words.back().size() < 2) continue;
     for (const NameWord& word : words.back())
@@ -992,10 +994,10 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
       for (const size_t j : remote.twins[i])
         if (read[i] && keys[j].read && !read[j]) changed = showStored(i) || changed;
     // One reading per stored word: a tape's winding word ("Rewind", "Ff")
-    // or a source written with its number ("VCR1") that one key shows as
-    // stored shows so in every key of the remote ("CDP Rewind" unread
-    // beside "CD Rewind", "VCR1 Rewind" beside "VCR1 Stop"), so that one
-    // sheet never spells it two ways.
+    // or a source first ("TV", "VCR1") that one key shows as stored shows
+    // so in every key of the remote ("CDP Rewind" unread beside "CD
+    // Rewind", "VCR1 Rewind" beside "VCR1 Stop", "TV Mode" beside "TV
+    // Eight"), so that one sheet never spells it two ways.
     for (const auto& [word, holders] : remote.oneReading) {
       const bool kept = std::any_of(holders.begin(), holders.end(), [&](size_t i) { return keys[i].read && !read[i]; });
       if (!kept) continue;

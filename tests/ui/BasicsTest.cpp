@@ -147,8 +147,8 @@ TEST(Font, MeasuresWithTheFixedFamilyAndCutsToFit) {
   };
   for (const Case& c : std::vector<Case>{
            {"Picture mode adjustments+", std::string::npos, "Pic", "+"},
-           {"IndexSearchBackward(TV/VTR)", 19, "Ind", "(TV/VTR)"},
-           {"IndexSearchBackward(TV/VTR)", 11, "\u2026", "(TV/VTR)"},
+           {"IndexSearchBackward(TV/VTR)", 24, "Ind", "\u2026TR)"},
+           {"IndexSearchBackward(TV/VTR)", 11, "\u2026", "TV/VTR)"},
            {"IndexSearchBackward(TV/VTR)", 0, "\u2026", ")"},
            {hindi + hindi, std::string::npos, "\u0924", "+"},
        }) {

@@ -787,24 +787,26 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   platform::setLanguage("en", "");
 }
 
-// The first word of a stored key name when it is letters and then a number
-// ("VCR1" of "VCR1_Stop", "Sat2" of "Sat2 left"), in lower case; else empty.
-std::string numberedFirstWord(const std::string& stored) {
+// The first word of a stored key name when it names a source, alone or with
+// its number ("TV" of "TV_Mode", "VCR1" of "VCR1_Stop", "Sat2" of "Sat2
+// left"), or is letters and then a number, in lower case; else empty.
+std::string sourceFirstWord(const std::string& stored) {
   size_t end = 0;
   while (end < stored.size() && std::isalnum(static_cast<unsigned char>(stored[end]))) ++end;
   std::string word = stored.substr(0, end);
-  const size_t digits = word.find_first_of("0123456789");
-  if (digits == 0 || digits == std::string::npos ||
-      word.find_first_not_of("0123456789", digits) != std::string::npos)
-    return {};
   for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return word;
+  const size_t digits = word.find_first_of("0123456789");
+  if (digits != std::string::npos && word.find_first_not_of("0123456789", digits) != std::string::npos) return {};
+  if (digits != 0 && digits != std::string::npos) return word;
+  static const std::set<std::string> sources = {"tv", "vcr", "vtr", "tape", "cd", "md", "dvd", "sat", "tuner",
+                                                "radio", "phono", "aux", "av", "dvr", "video", "audio"};
+  return sources.contains(word) ? word : std::string();
 }
 
 TEST_P(ExtendedSheetInLanguageTest, OneWordIsSpelledOneWayOnEverySheetOfTheDataSet) {
-  // A source written with its number ("VCR1") on several keys of one sheet
-  // shows on all of them as it is stored, or on none of them: never "VCR 1
-  // rewind" beside "VCR1 Stop".
+  // A source ("TV", or with its number "VCR1") first on several keys of one
+  // sheet shows on all of them as it is stored, or on none of them: never
+  // "VCR 1 rewind" beside "VCR1 Stop", nor "ТВ: Режим" beside "TV Eight".
   const ir::LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok());
   ASSERT_TRUE(platform::setLanguage(GetParam(), MORVEK_SOURCE_DIR "/resources/strings"));
@@ -820,7 +822,7 @@ TEST_P(ExtendedSheetInLanguageTest, OneWordIsSpelledOneWayOnEverySheetOfTheDataS
     ASSERT_EQ(titles.size(), onSheet.size());
     std::map<std::string, std::vector<size_t>> holders;  // the word -> the keys whose names start with it
     for (size_t i = 0; i < onSheet.size(); ++i)
-      if (const std::string word = numberedFirstWord(*onSheet[i]->_displayText); !word.empty())
+      if (const std::string word = sourceFirstWord(*onSheet[i]->_displayText); !word.empty())
         holders[word].push_back(i);
     for (const auto& [word, keys] : holders) {
       if (keys.size() < 2) continue;
