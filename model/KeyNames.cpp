@@ -775,6 +775,21 @@ bool isWordWithNumber(std::string_view folded) {
          std::all_of(folded.begin() + static_cast<std::ptrdiff_t>(digits), folded.end(), isAsciiDigit);
 }
 
+// Whether a name's first word names a source, alone or with its number, that
+// a reading writes otherwise than stored ("Vcr1": "VCR 1", "TV": "ТВ"; not
+// "BD", which reads "BD").
+bool spelledApartWhenRead(const std::string& name, const NameWord& first) {
+  if (!isWordWithNumber(first.folded) && !isSource(first.folded)) return false;
+  const std::string stored = name.substr(first.begin, first.end - first.begin);
+  const auto read = readName(stored);
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  return read && lower(*read) != lower(stored);
+}
+
 RemoteNames remoteNames(const std::vector<std::string>& names) {
   RemoteNames out{pairSpellings(names), std::vector<bool>(names.size(), false),
                   std::vector<std::vector<size_t>>(names.size()), {}};
@@ -795,8 +810,7 @@ RemoteNames remoteNames(const std::vector<std::string>& names) {
   for (size_t k = 0; k < names.size(); ++k) {
     words.push_back(nameWords(names[k]));
     joined.insert(joinedWith(words.back(), words.back().size(), ""));
-    if (!words.back().empty() &&
-        (isWordWithNumber(words.back().front().folded) || isSource(words.back().front().folded)))
+    if (!words.back().empty() && spelledApartWhenRead(names[k], words.back().front()))
       holds(words.back().front().folded, k);
     if (words.back().size() < 2) continue;
     for (const NameWord& word : words.back())
