@@ -775,19 +775,23 @@ bool isWordWithNumber(std::string_view folded) {
          std::all_of(folded.begin() + static_cast<std::ptrdiff_t>(digits), folded.end(), isAsciiDigit);
 }
 
-// Whether a name's first word names a source, alone or with its number, that
-// a reading writes otherwise than stored ("Vcr1": "VCR 1", "TV": "ТВ"; not
-// "BD", which reads "BD").
-bool spelledApartWhenRead(const std::string& name, const NameWord& first) {
-  if (!isWordWithNumber(first.folded) && !isSource(first.folded)) return false;
-  const std::string stored = name.substr(first.begin, first.end - first.begin);
+// A name's first run of letters and digits, folded, where it names a source,
+// alone or with its number, that a reading writes otherwise than stored
+// ("Vcr1": "VCR 1", "TapeDeck1": "Tape Deck 1", "TV": "ТВ"; not "BD", which
+// reads "BD"); else empty.
+std::string sourceReadApart(const std::string& name) {
+  size_t end = 0;
+  while (end < name.size() && isAsciiAlnum(name[end])) ++end;
+  const std::string stored = name.substr(0, end);
+  const std::string folded = fold(stored);
+  if (folded.empty() || (!isWordWithNumber(folded) && !isSource(folded))) return {};
   const auto read = readName(stored);
   const auto lower = [](std::string text) {
     for (char& c : text)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return text;
   };
-  return read && lower(*read) != lower(stored);
+  return read && lower(*read) != lower(stored) ? folded : std::string();
 }
 
 RemoteNames remoteNames(const std::vector<std::string>& names) {
@@ -810,8 +814,7 @@ RemoteNames remoteNames(const std::vector<std::string>& names) {
   for (size_t k = 0; k < names.size(); ++k) {
     words.push_back(nameWords(names[k]));
     joined.insert(joinedWith(words.back(), words.back().size(), ""));
-    if (!words.back().empty() && spelledApartWhenRead(names[k], words.back().front()))
-      holds(words.back().front().folded, k);
+    if (const std::string source = sourceReadApart(names[k]); !source.empty()) holds(source, k);
     if (words.back().size() < 2) continue;
     for (const NameWord& word : words.back())
       if (const Direction* d = directionOf(word.folded); d != nullptr && d->winds) holds(word.folded, k);
