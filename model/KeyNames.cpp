@@ -755,15 +755,44 @@ constexpr std::string_view kColourLetters[] = {"r", "g", "y", "b"};
 // whatever it reads as: it claims a direction by one letter the remote does
 // not pair, or it is of a colour set or one of the set's fellows; the
 // other halves of the pairs it is a half of, whatever their spelling; and
-// the names that hold each of a tape's winding words.
+// the names that hold each stored word the remote reads one way only.
 struct RemoteNames {
   std::vector<std::vector<std::string>> spellings;
   std::vector<bool> asStored;
   std::vector<std::vector<size_t>> twins;
-  // A tape's winding words of two words or more ("rew", "ffwd"), folded,
-  // with the names that hold them.
-  std::map<std::string, std::vector<size_t>> winding;
+  // Stored words read one way on the remote, folded, with the names that
+  // hold them: a tape's winding word in a name of two words or more ("rew",
+  // "ffwd"), and a first word that names a source ("TV", "Tape"), alone or
+  // written with its number ("VCR1", "sat2"), which a reading translates
+  // or spells apart ("ТВ", "VCR 1").
+  std::map<std::string, std::vector<size_t>> oneReading;
 };
+
+// Whether a folded word is letters and then a number ("vcr1", "tape2").
+bool isWordWithNumber(std::string_view folded) {
+  const size_t digits = folded.find_first_of("0123456789");
+  return digits != 0 && digits != std::string_view::npos &&
+         std::all_of(folded.begin() + static_cast<std::ptrdiff_t>(digits), folded.end(), isAsciiDigit);
+}
+
+// A name's first run of letters and digits, folded, where it names a source,
+// alone or with its number, that a reading writes otherwise than stored
+// ("Vcr1": "VCR 1", "TapeDeck1": "Tape Deck 1", "TV": "ТВ"; not "BD", which
+// reads "BD"); else empty.
+std::string sourceReadApart(const std::string& name) {
+  size_t end = 0;
+  while (end < name.size() && isAsciiAlnum(name[end])) ++end;
+  const std::string stored = name.substr(0, end);
+  const std::string folded = fold(stored);
+  if (folded.empty() || (!isWordWithNumber(folded) && !isSource(folded))) return {};
+  const auto read = readName(stored);
+  const auto lower = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+  };
+  return read && lower(*read) != lower(stored) ? folded : std::string();
+}
 
 RemoteNames remoteNames(const std::vector<std::string>& names) {
   RemoteNames out{pairSpellings(names), std::vector<bool>(names.size(), false),
@@ -778,15 +807,17 @@ RemoteNames remoteNames(const std::vector<std::string>& names) {
     for (size_t i = 0; i < w.size(); ++i) joinedWords += (i == at ? std::string() : w[i].folded) + '\n';
     return joinedWords;
   };
+  const auto holds = [&out](const std::string& word, size_t k) {
+    std::vector<size_t>& holders = out.oneReading[word];
+    if (holders.empty() || holders.back() != k) holders.push_back(k);
+  };
   for (size_t k = 0; k < names.size(); ++k) {
     words.push_back(nameWords(names[k]));
     joined.insert(joinedWith(words.back(), words.back().size(), ""));
+    if (const std::string source = sourceReadApart(names[k]); !source.empty()) holds(source, k);
     if (words.back().size() < 2) continue;
     for (const NameWord& word : words.back())
-      if (const Direction* d = directionOf(word.folded); d != nullptr && d->winds) {
-        std::vector<size_t>& holders = out.winding[word.folded];
-        if (holders.empty() || holders.back() != k) holders.push_back(k);
-      }
+      if (const Direction* d = directionOf(word.folded); d != nullptr && d->winds) holds(word.folded, k);
     for (size_t at = 0; at < words.back().size(); ++at)
       byOtherWords[{otherWords(words.back(), at), at}].emplace_back(k, words.back()[at].folded);
   }
@@ -980,9 +1011,11 @@ std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys) {
       for (const size_t j : remote.twins[i])
         if (read[i] && keys[j].read && !read[j]) changed = showStored(i) || changed;
     // One reading per stored word: a tape's winding word ("Rewind", "Ff")
-    // that one key shows as stored shows so in every key of the remote
-    // ("CDP Rewind" unread beside "CD Rewind").
-    for (const auto& [word, holders] : remote.winding) {
+    // or a source first ("TV", "VCR1") that one key shows as stored shows
+    // so in every key of the remote ("CDP Rewind" unread beside "CD
+    // Rewind", "VCR1 Rewind" beside "VCR1 Stop", "TV Mode" beside "TV
+    // Eight"), so that one sheet never spells it two ways.
+    for (const auto& [word, holders] : remote.oneReading) {
       const bool kept = std::any_of(holders.begin(), holders.end(), [&](size_t i) { return keys[i].read && !read[i]; });
       if (!kept) continue;
       for (const size_t i : holders) changed = showStored(i) || changed;

@@ -59,7 +59,10 @@ struct KeyText {
 // remote stores its twin and it is no red key of a colour set ("R-VCR"
 // beside "G-VCR"), except that where two keys of different names would
 // show alike the read ones of those show their stored names (a label shown
-// as it is stays), so that no reading merges two keys.
+// as it is stays), so that no reading merges two keys; and a tape's winding
+// word or a source first ("TV", "VCR1") that one key shows as stored shows
+// so in every key that holds it, so that no sheet spells one source two
+// ways ("VCR 1 rewind" beside "VCR1 Stop").
 std::vector<std::string> shownNamesApart(const std::vector<KeyText>& keys);
 // The labels of one remote's keys shown together, in order: each key's
 // localeName, except that no two keys of different names show alike

@@ -12,10 +12,7 @@
 
 std::optional<std::string> MVBrand::getLocaleName(int32_t langue) const {
   std::optional<std::string> english;
-  if (_brand_en) {
-    english = platform::localized(*_brand_en);
-    if (english->empty()) english = _brand_en;
-  }
+  if (_brand_en) english = platform::brandName(*_brand_en);
   using Field = const std::optional<std::string>*;
   std::vector<Field> order;
   switch (langue) {

@@ -15,7 +15,7 @@ class MVBrand : public MVIntIdModel {
   std::optional<std::string> _brand_number;
   std::optional<std::string> _brand_cn;
   std::optional<std::string> _brand_tw;
-  std::optional<std::string> _brand_en;  // also a key of the string table
+  std::optional<std::string> _brand_en;  // shown through the tables' brand names (platform::brandName)
   std::optional<std::string> _brand_ja;
   std::optional<std::string> _brand_other;
   std::optional<std::string> _py;

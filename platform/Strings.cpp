@@ -68,6 +68,31 @@ std::string localized(std::string_view key) {
   }
 }
 
+namespace {
+
+// The brand names that read in the interface's language, each an entry of
+// every table: the brand list's own rows for all brands and for a maker not
+// listed, which is also the data set's brand of remotes of no known maker.
+// Every other brand shows by its own names.
+[[maybe_unused]] constexpr const char* kTranslatedBrandNames[] = {textKey("Brand_All"), textKey("Brand_Other")};
+constexpr std::string_view kBrandNamePrefix = "Brand_";
+
+}  // namespace
+
+std::string brandName(std::string_view english) {
+  try {
+    const std::string key = std::string(kBrandNamePrefix) + std::string(english);
+    StringTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    auto it = t.entries.find(key);
+    if (it != t.entries.end() && !it->second.empty()) return it->second;
+    it = t.english.find(key);
+    if (it != t.english.end() && !it->second.empty()) return it->second;
+  } catch (...) {
+  }
+  return std::string(english);
+}
+
 void setLocalizedString(std::string key, std::string text) {
   StringTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);

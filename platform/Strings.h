@@ -24,6 +24,14 @@ namespace platform {
 // (one plain literal inside the parentheses; see tools/textkeys/TextKeys.h).
 std::string localized(std::string_view key);
 
+// The shown name of a brand whose English name is `english`, read through
+// the tables' brand names only: the entry "Brand_<english>" of the current
+// language (else of English), or `english` as written. A brand is never read
+// through the interface's own words: the brand "Yes" is no answer and "Hot"
+// no air-conditioner mode. The brand names that read in the language are
+// kept in one list (kTranslatedBrandNames in Strings.cpp).
+std::string brandName(std::string_view english);
+
 // Marks a literal as a key of the string table; gives it back unchanged.
 constexpr const char* textKey(const char* key) { return key; }
 

@@ -120,23 +120,13 @@ void breakTitleWhereItHasRoom(KeyButton& button) {
 // The keys of a sheet whose titles a cut shows alike: title -> its buttons.
 using AlikeGroup = std::map<std::string, std::vector<KeyButton*>>;
 
-// The byte where `title` parts from the nearest other title of its group
-// (the end of the longest start it shares with one of them).
-size_t whereItParts(const std::string& title, const AlikeGroup& group) {
-  size_t parts = 0;
-  for (const auto& [other, buttons] : group) {
-    if (other == title) continue;
-    const auto [mine, theirs] = std::mismatch(title.begin(), title.end(), other.begin(), other.end());
-    parts = std::max(parts, static_cast<size_t>(mine - title.begin()));
-  }
-  return parts;
-}
-
 // The buttons of one sheet whose titles their labels cut at the tail are
 // titled with another cut on one line at the smallest size, so that what
 // says the key and tells it apart stays: its start and its end (a sign, a
-// number), or else, for titles that cut so show alike, the part around
-// where they part.
+// number), or else, for titles that cut so show alike (they share their
+// start), as much of its end as fits. A title is cut in one place only: a
+// "…" at both of its ends would leave neither what the key is nor the whole
+// of what it does.
 void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
   std::map<std::string, AlikeGroup> byShown;  // as the label shows it -> its group
   std::set<std::string> shownOnSheet;
@@ -149,7 +139,7 @@ void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
   }
   const ui::Font smallest = smallestSheetTitleFont();
   for (const auto& [shown, group] : byShown) {
-    for (const bool around : {false, true}) {
+    for (const bool endOnly : {false, true}) {
       // A cut serves when it shows each title of the group as no other key
       // of the sheet is shown.
       std::map<std::string, std::string> cutTitles;  // title -> as cut
@@ -157,8 +147,8 @@ void cutTitlesApart(const std::vector<std::shared_ptr<KeyButton>>& buttons) {
       bool apart = true;
       for (const auto& [title, same] : group) {
         const double width = titleRoom(*same.front()).width;
-        const std::string cut = around ? ui::truncateAround(title, smallest, width, whereItParts(title, group))
-                                       : ui::truncateMiddle(title, smallest, width);
+        const std::string cut =
+            endOnly ? ui::truncateKeepingEnd(title, smallest, width, 0) : ui::truncateMiddle(title, smallest, width);
         apart = seen.insert(cut).second && !shownOnSheet.contains(cut);
         if (!apart) break;
         cutTitles[title] = cut;

@@ -32,13 +32,16 @@ std::shared_ptr<MVBrand> brand(Text cn, Text tw, Text en, Text ja, Text other, T
 // ---------------------------------------------------------------- shown names
 
 TEST_F(RecordTest, BrandShownNameByContentLanguage) {
-  platform::setLocalizedString("Haier", "Haier (en)");
+  // The tables' brand names name a brand; the interface's words never do.
+  platform::setLocalizedString("Brand_Haier", "Haier (en)");
+  platform::setLocalizedString("Yes", "interface word");
   const auto full = brand("海尔", "海爾", "Haier", "ハイアール", "Haier-x", "haier");
   const auto noJa = brand("海尔", "海爾", "Haier", std::nullopt, std::nullopt, "haier");
   const auto enOnly = brand("", std::nullopt, "Haier", std::nullopt, std::nullopt, std::nullopt);
   const auto pinyinOnly = brand(std::nullopt, "", std::nullopt, "", std::nullopt, "geli");
   const auto nothing = brand(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   const auto emptyEn = brand(std::nullopt, std::nullopt, "", std::nullopt, std::nullopt, std::nullopt);
+  const auto wordLike = brand(std::nullopt, std::nullopt, "Yes", std::nullopt, std::nullopt, "yes");
   struct Case {
     std::string what;
     std::shared_ptr<MVBrand> b;
@@ -59,6 +62,8 @@ TEST_F(RecordTest, BrandShownNameByContentLanguage) {
       {"pinyin only, 2", pinyinOnly, 2, "geli"},
       {"nothing", nothing, 0, std::nullopt},
       {"empty english", emptyEn, 2, ""},
+      {"named like an interface word, english", wordLike, 2, "Yes"},
+      {"named like an interface word, japanese", wordLike, 4, "Yes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -834,7 +834,7 @@ TEST_F(RecordTest, BelongToCurrentUser) {
 // ---------------------------------------------------------------- shown name
 
 TEST_F(RecordTest, RemoteShownNameNeverShowsNull) {
-  platform::setLocalizedStrings({{"TV", "Fernseher"}, {"Sony", "SONY"}});
+  platform::setLocalizedStrings({{"TV", "Fernseher"}, {"Brand_Sony", "SONY"}});
   auto brand = std::make_shared<MVBrand>();
   brand->_brand_en = "Sony";
   store.brands["b1"] = brand;

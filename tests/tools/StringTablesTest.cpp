@@ -586,6 +586,35 @@ TEST_F(StringTablesTest, KeysReadAsTheLanguagesRemotesPrintThem) {
   }
 }
 
+TEST_F(StringTablesTest, TheNoticeOfARemoteAlreadyInTheSceneSaysItWasThereBefore) {
+  // Tapping a found remote that the current scene holds adds nothing: its
+  // notice says the remote is there already, in the language's word for
+  // "already" (or "already there"), never as the news of an add. Every
+  // offered language has its row here.
+  const std::map<std::string, std::vector<std::string>> already = {
+      {"de", {"bereits", "schon"}}, {"en", {"already"}},        {"es", {"ya "}},          {"fr", {"déjà"}},
+      {"hi", {"पहले से"}},           {"id", {"sudah ada"}},      {"it", {"già"}},          {"ja", {"済み", "既に", "すでに"}},
+      {"ko", {"이미"}},              {"ms", {"sudah ada"}},      {"nl", {" al "}},         {"pl", {"już"}},
+      {"pt", {"já"}},               {"ro", {"deja"}},           {"ru", {"уже"}},          {"th", {"มีอยู่"}},
+      {"tr", {"zaten"}},            {"uk", {"уже", "вже"}},     {"vi", {"đã có"}},        {"zh-Hans", {"已在"}},
+      {"zh-Hant", {"已在"}},
+  };
+  const char* const key = "The remote had added to current scene";
+  for (const std::string& language : languages()) {
+    SCOPED_TRACE(language);
+    const auto words = already.find(language);
+    ASSERT_NE(words, already.end()) << "no word for \"already\" named for " << language;
+    const auto table = testing_support::stringTable(language);
+    ASSERT_TRUE(table.contains(key));
+    const std::string& text = table.at(key);
+    EXPECT_TRUE(std::any_of(words->second.begin(), words->second.end(),
+                            [&](const std::string& word) { return text.find(word) != std::string::npos; }))
+        << text;
+    // Not the word of a remote just added.
+    EXPECT_NE(text, table.at("Added"));
+  }
+}
+
 TEST_F(StringTablesTest, ChineseKeysReadAsThemselvesInSimplifiedChinese) {
   // A text written in Chinese is its own simplified-Chinese text.
   const auto table = testing_support::stringTable("zh-Hans");

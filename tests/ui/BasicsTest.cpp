@@ -131,48 +131,58 @@ TEST(Font, MeasuresWithTheFixedFamilyAndCutsToFit) {
   EXPECT_LE(ui::textWidth(cut, font), 100);
   EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
 
-  // Cut in the middle or around a character: what is kept stays, whole
-  // characters as the user sees them, and the cut fits.
+  // Cut in the middle, or once keeping the end from a character: what is
+  // kept stays, whole characters as the user sees them, the cut fits, and
+  // there is one "…" only, never one at each end.
   struct Case {
     std::string text;
-    size_t keep;  // the byte that must stay, or npos for the middle cut
+    size_t keep;  // the byte the end is kept from, or npos for the middle cut
     std::string start, end;
   };
   const std::string hindi = "\u0924\u0938\u094d\u0935\u0940\u0930 \u092e\u094b\u0921 +";  // "picture mode +"
+  const auto ellipses = [](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find("\u2026"); at != std::string::npos; at = text.find("\u2026", at + 1)) ++n;
+    return n;
+  };
   for (const Case& c : std::vector<Case>{
            {"Picture mode adjustments+", std::string::npos, "Pic", "+"},
-           {"IndexSearchBackward(TV/VTR)", 11, "\u2026", "\u2026"},
-           {"IndexSearchBackward(TV/VTR)", 0, "Ind", "\u2026"},
-           {"IndexSearchBackward(TV/VTR)", 26, "\u2026", ")"},
+           {"IndexSearchBackward(TV/VTR)", 24, "Ind", "\u2026TR)"},
+           {"IndexSearchBackward(TV/VTR)", 11, "\u2026", "TV/VTR)"},
+           {"IndexSearchBackward(TV/VTR)", 0, "\u2026", ")"},
            {hindi + hindi, std::string::npos, "\u0924", "+"},
        }) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text + " from " + std::to_string(c.keep));
     const std::string shown = c.keep == std::string::npos ? ui::truncateMiddle(c.text, font, 90)
-                                                          : ui::truncateAround(c.text, font, 90, c.keep);
+                                                          : ui::truncateKeepingEnd(c.text, font, 90, c.keep);
     EXPECT_LE(ui::textWidth(shown, font), 90);
     EXPECT_TRUE(shown.starts_with(c.start)) << shown;
     EXPECT_TRUE(shown.ends_with(c.end)) << shown;
-    if (c.keep != std::string::npos) { EXPECT_NE(shown.find(c.text.substr(c.keep, 1)), std::string::npos) << shown; }
+    EXPECT_EQ(ellipses(shown), 1u) << shown;
     // No vowel sign or virama left without the letter it belongs to.
     for (const char* mark : {"\u2026\u094d", "\u2026\u0940", "\u2026\u094b"}) EXPECT_EQ(shown.find(mark), std::string::npos) << shown;
   }
-  EXPECT_EQ(ui::truncateAround("Fits", font, 90, 2), "Fits");
+  EXPECT_EQ(ui::truncateKeepingEnd("Fits", font, 90, 2), "Fits");
   // Any text at any width, the kept byte anywhere (past the end too): an
-  // empty text stays empty; any other keeps at least the character that
-  // holds the kept byte, whole, and nothing it did not have.
+  // empty text stays empty; any other is whole, or cut once: a start of it,
+  // "…", and an end of it.
   for (const std::string& text : {std::string(), std::string("x"), std::string("e\u0301"), std::string("IndexSearch"), hindi}) {
     for (const double width : {-100.0, -1.0, 0.0, 1.0, 20.0, 1000.0}) {
       for (const size_t keep : {size_t{0}, text.size() / 2, text.size(), text.size() + 5}) {
         SCOPED_TRACE(text + " in " + std::to_string(width) + " keeping byte " + std::to_string(keep));
-        const std::string shown = ui::truncateAround(text, font, width, keep);
+        const std::string shown = ui::truncateKeepingEnd(text, font, width, keep);
         if (text.empty()) {
           EXPECT_EQ(shown, "");
           continue;
         }
-        std::string kept = shown;
-        for (size_t at; (at = kept.find("\u2026")) != std::string::npos;) kept.erase(at, 3);
-        EXPECT_FALSE(kept.empty());
-        EXPECT_NE(text.find(kept), std::string::npos) << shown;
+        EXPECT_LE(ellipses(shown), 1u) << shown;
+        const size_t cut = shown.find("\u2026");
+        if (cut == std::string::npos) {
+          EXPECT_TRUE(shown.empty() || shown == text) << shown;
+          continue;
+        }
+        EXPECT_TRUE(text.starts_with(shown.substr(0, cut))) << shown;
+        EXPECT_TRUE(text.ends_with(shown.substr(cut + 3))) << shown;
       }
     }
   }

@@ -537,34 +537,32 @@ std::string truncateMiddle(const std::string& text, const Font& font, double wid
   return cutToFit(text, font, width, true);
 }
 
-std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep) {
+std::string truncateKeepingEnd(const std::string& text, const Font& font, double width, size_t keep) {
   const QString q = qt::str(text);
-  // An empty text has no character to keep: it stays empty at any width.
-  if (q.isEmpty() || qt::advance(q, qt::font(font)) <= width) return text;
-  // The grapheme boundaries, its start included; the window is [from, to) of them.
+  const QFont qfont = qt::font(font);
+  if (q.isEmpty() || qt::advance(q, qfont) <= width) return text;
   std::vector<int> bounds = boundaries(BreakKind::Character, icuText(q));
   bounds.insert(bounds.begin(), 0);
   const int last = static_cast<int>(bounds.size()) - 1;
-  // At the start of the character `keep` falls in.
+  // The character `keep` falls in.
   keep = std::min(keep, text.size());
   while (keep > 0 && keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
-  const int at = static_cast<int>(qt::str(text.substr(0, keep)).size());
-  int to = static_cast<int>(std::upper_bound(bounds.begin(), bounds.end(), at) - bounds.begin());
-  to = std::min(std::max(to, 1), last);
-  int from = to - 1;
+  const int unit = static_cast<int>(qt::str(text.substr(0, keep)).size());
+  int from = static_cast<int>(std::upper_bound(bounds.begin(), bounds.end(), unit) - bounds.begin()) - 1;
+  from = std::clamp(from, 0, last - 1);
   const QString ellipsis(QChar(0x2026));
-  const auto shown = [&](int a, int b) {
-    return (a > 0 ? ellipsis : QString()) + q.mid(bounds[a], bounds[b] - bounds[a]) + (b < last ? ellipsis : QString());
-  };
-  const QFont qfont = qt::font(font);
-  const auto fits = [&](int a, int b) { return qt::advance(shown(a, b), qfont) <= width; };
-  // One more character after, then one before, while the window fits.
-  for (bool grew = true; grew;) {
-    grew = false;
-    if (to < last && fits(from, to + 1)) ++to, grew = true;
-    if (from > 0 && fits(from - 1, to)) --from, grew = true;
+  // The first `head` characters, "…", and the characters from `tail` on.
+  const auto shown = [&](int head, int tail) { return q.left(bounds[head]) + ellipsis + q.mid(bounds[tail]); };
+  const auto fits = [&](int head, int tail) { return qt::advance(shown(head, tail), qfont) <= width; };
+  if (fits(0, from)) {
+    int head = 0;
+    while (head + 1 < from && fits(head + 1, from)) ++head;
+    return qt::str(shown(head, from));
   }
-  return qt::str(shown(from, to));
+  // The end alone, as much of it as fits.
+  int tail = from;
+  while (tail < last && !fits(0, tail)) ++tail;
+  return fits(0, tail) ? qt::str(shown(0, tail)) : std::string();
 }
 
 std::vector<std::string> wrapText(const std::string& text, const Font& font, double width, int maxLines) {

@@ -43,9 +43,13 @@ std::string truncateTail(const std::string& text, const Font& font, double width
 // the larger half (by characters) from the start. Never wider than `width`:
 // empty where not even "…" fits.
 std::string truncateMiddle(const std::string& text, const Font& font, double width);
-// The part of the text around the character at byte `keep` that fits `width`,
-// with "…" where it was cut (before, after or both); unchanged when it fits.
-std::string truncateAround(const std::string& text, const Font& font, double width, size_t keep);
+// The text cut once with "…" so that it fits `width`, keeping its end from the
+// character at byte `keep` on: as much of its start as fits before the "…"
+// ("Vid…1 rewind"); where that end alone does not fit behind a "…", as much
+// of the end as fits ("…ewind"). Unchanged when it fits; never cut at both
+// ends; whole characters as the user sees them; never wider than `width`:
+// empty where not even "…" fits.
+std::string truncateKeepingEnd(const std::string& text, const Font& font, double width, size_t keep);
 // A line of a paragraph: its first character and its length (UTF-16 units,
 // its trailing blanks included).
 struct LineSpan {

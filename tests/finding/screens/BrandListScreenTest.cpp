@@ -4,18 +4,24 @@
 // section index at the side jumps to the sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/StartUp.h"
 #include "finding/BrandRows.h"
 #include "finding/screens/BrandListTableViewController.h"
 #include "finding/screens/OperatorRoadFixture.h"
+#include "model/BrandKindName.h"
 #include "net/MVNetUtil.h"
 #include "platform/DataFolderNotice.h"
 #include "platform/Strings.h"
 #include "store/MVDataManager.h"
+#include "support/BuiltDataSet.h"
 #include "support/TempDir.h"
 #include "ui/kit/Label.h"
 
@@ -206,6 +212,113 @@ TEST_F(BrandListScreenTest, IndexTitlesJumpToTheirSections) {
     EXPECT_EQ(stack().back(), "BrandTableList");
   }
   EXPECT_GT(table->maximumOffset().y, table->rectForHeaderInSection(sectionOf(*list, "K")).minY());
+}
+
+// ---------------------------------------------------------------- the data set's brands
+
+// The list on the shipped brand table, as the build makes it from the data
+// set: a brand whose English name is also a word of the interface ("Yes" a
+// satellite operator, "Hot" a cable one) shows by its own names.
+class DataSetBrandListTest : public operator_road::OperatorRoadTest {
+ protected:
+  // The list of every brand, in the interface language of `language`.
+  std::shared_ptr<BrandList> openAllIn(const startup::InterfaceLanguage& language) {
+    EXPECT_TRUE(platform::setLanguage(std::string(language.code), MORVEK_SOURCE_DIR "/resources/strings"));
+    store()->uiCurLang = language.index;
+    store()->setCurLang(startup::dataLanguage(language.index));
+    store()->setMachineType(0);
+    auto list = std::dynamic_pointer_cast<BrandList>(ui::Storyboard::instantiate("remote", "BrandTableList"));
+    EXPECT_TRUE(list);
+    if (list) open(list);
+    return list;
+  }
+  void TearDown() override {
+    platform::setLanguage("en", "");
+    OperatorRoadTest::TearDown();
+  }
+};
+
+// Every brand of the data set whose English name is a key of the interface's
+// table, in every offered language: each row of it shows one of the brand's
+// own names, or its entry among the tables' brand names, never the
+// interface's word for its English name.
+TEST_F(DataSetBrandListTest, ABrandNamedLikeAnInterfaceWordShowsByItsOwnNamesInEveryLanguage) {
+  const auto interface = testing_support::stringTable("en");
+  std::set<std::string> met;  // the English names of the brands that meet an interface key
+  for (const auto& brand : store()->getBrandList(0))
+    if (brand->_brand_en && interface.contains(*brand->_brand_en)) met.insert(*brand->_brand_en);
+  // The data set holds some: an empty walk proves nothing.
+  for (const char* known : {"Yes", "Hot", "Other"}) EXPECT_TRUE(met.contains(known)) << known;
+  for (const auto& language : startup::interfaceLanguages()) {
+    SCOPED_TRACE(std::string(language.code));
+    const auto table = testing_support::stringTable(std::string(language.code));
+    auto list = openAllIn(language);
+    ASSERT_TRUE(list);
+    auto table_view = list->tableView();
+    const BrandIndex& index = list->picker().index();
+    std::set<std::string> seen;
+    for (int s = 0; s < index.numberOfSections(); ++s) {
+      for (int r = 0; r < index.numberOfRows(s); ++r) {
+        const auto brand = index.brandAt(s, r);
+        if (!brand || !brand->_brand_en || !met.contains(*brand->_brand_en)) continue;
+        // A pseudo row ("All", "Other") stands for no brand of the table.
+        if (!brand->_brand_number) continue;
+        SCOPED_TRACE(*brand->_brand_en);
+        std::set<std::string> own;
+        for (const auto* name : {&brand->_brand_cn, &brand->_brand_tw, &brand->_brand_en, &brand->_brand_ja,
+                                 &brand->_brand_other, &brand->_pinyin})
+          if (*name && !(*name)->empty()) own.insert(**name);
+        if (auto entry = table.find("Brand_" + *brand->_brand_en); entry != table.end()) own.insert(entry->second);
+        const ui::IndexPath ip{s, r};
+        table_view->scrollToRow(ip, ui::TableView::ScrollPosition::Middle, false);
+        auto cell = table_view->cellForRowAtIndexPath(ip);
+        ASSERT_TRUE(cell);
+        const std::string shown = cell->textLabel()->text();
+        EXPECT_TRUE(own.contains(shown)) << "shown as \"" << shown << "\"";
+        seen.insert(*brand->_brand_en);
+      }
+    }
+    EXPECT_EQ(seen, met) << "every such brand is listed";
+    nav_->pop(false);
+    settle();
+  }
+}
+
+// The road a user takes: the brand "Yes" in Japanese and "Hot" in Hindi are
+// chosen by their rows, and the match screen and the remote it adds are
+// named by them.
+TEST_F(DataSetBrandListTest, YesInJapaneseAndHotInHindiAreChosenAndNamedAsThemselves) {
+  struct Road {
+    const char* code;
+    const char* brand;
+  };
+  for (const Road& road : {Road{"ja", "Yes"}, Road{"hi", "Hot"}}) {
+    SCOPED_TRACE(std::string(road.code) + " " + road.brand);
+    const auto language = std::find_if(startup::interfaceLanguages().begin(), startup::interfaceLanguages().end(),
+                                       [&](const startup::InterfaceLanguage& l) { return l.code == road.code; });
+    ASSERT_NE(language, startup::interfaceLanguages().end());
+    auto list = openAllIn(*language);
+    ASSERT_TRUE(list);
+    const BrandIndex& index = list->picker().index();
+    std::optional<ui::IndexPath> row;
+    for (int s = 0; s < index.numberOfSections() && !row; ++s)
+      for (int r = 0; r < index.numberOfRows(s) && !row; ++r)
+        if (index.brandAt(s, r)->_brand_number && index.brandAt(s, r)->_brand_en == road.brand) row = {s, r};
+    ASSERT_TRUE(row);
+    auto table = list->tableView();
+    table->scrollToRow(*row, ui::TableView::ScrollPosition::Middle, false);
+    auto cell = table->cellForRowAtIndexPath(*row);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textLabel()->text(), road.brand);
+    const auto brand = index.brandAt(row->section, row->row);
+    EXPECT_EQ(mvnames::brandKindName(brand, "TV"), platform::format(platform::localized("%1$@ %2$@"), {road.brand, "TV"}));
+    tap(*cell);
+    settle();
+    EXPECT_EQ(stack().back(), "Match");
+    EXPECT_EQ(store()->brandName, std::optional<std::string>(road.brand));
+    nav_->popToRoot(false);
+    settle();
+  }
 }
 
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(OperatorScreenTest, RemoteAlreadyInTheSceneIsToldAndLinkedAgain) {
   answer(MVWebService::kProviderConfig, v1(0, providerChannelNumbers()));
   tapRow(*list, 0);
   ASSERT_TRUE(waitFor([&] { return !toasts(*nav_->view()).empty(); }));
-  EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"The remote had added to current scene"});
+  EXPECT_EQ(toasts(*nav_->view()), std::vector<std::string>{"This remote is already in the current scene"});
   ASSERT_TRUE(waitFor([&] { return stack().size() == 1; }));
   EXPECT_EQ(store()->getRemote(kRemoteId)->_ctr_source_type, 1);
   EXPECT_TRUE(inCurrentScene(kRemoteId));

@@ -580,7 +580,7 @@ TEST_F(SearchScreenTest, ARemoteAlreadyInTheSceneIsNotAddedAgain) {
   answer(kOfficialSearch, Json::array({remoteJson("501")}));
   open();
   choose(0);
-  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"The remote had added to current scene"});
+  EXPECT_EQ(toasts(*screen_->view()), std::vector<std::string>{"This remote is already in the current scene"});
   EXPECT_FALSE(frontOverlay<ui::AlertController>());
   EXPECT_TRUE(sent(kOfficialDownload).empty());
   EXPECT_EQ(store()->remoteList().size(), listed);

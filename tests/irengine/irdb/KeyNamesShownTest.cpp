@@ -592,15 +592,20 @@ TEST(KeyNamesShown, AWindingWordReadsOneWayOnARemoteAndARewindIsNoBareBack) {
         outside += shown[i];
       }
     }
+    // Words apart where a small letter meets a capital too ("PlayForward"),
+    // as the stored name's words are counted.
     std::set<std::string> words;
     std::string word;
+    char before = ' ';
     for (const char c : outside + " ") {
-      if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
-        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      } else if (!word.empty()) {
+      const bool camel = before >= 'a' && before <= 'z' && c >= 'A' && c <= 'Z';
+      if ((std::isalnum(static_cast<unsigned char>(c)) == 0 || camel) && !word.empty()) {
         words.insert(word);
         word.clear();
       }
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      before = c;
     }
     return words;
   };

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -735,8 +736,9 @@ class ExtendedSheetInLanguageTest : public KeyGroupLayoutTest, public ::testing:
 TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText) {
   // Every remote of the built data set with the keys the collection names
   // on its sheet, on a phone: each key's visible title (after the reading,
-  // the numbering and the cut) is its own, and shows whole wherever the
-  // key's two lines hold it at the smallest size.
+  // the numbering and the cut) is its own, shows whole wherever the key's
+  // two lines hold it at the smallest size, and is cut in one place at
+  // most, never at both of its ends.
   const ir::LoadResult loaded = testing_support::builtDataSet();
   ASSERT_TRUE(loaded.ok());
   const std::vector<testing_support::DataSetRemote> remotes = testing_support::dataSetRemotes(loaded.tables);
@@ -745,7 +747,9 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   ASSERT_TRUE(platform::setLanguage(GetParam(), MORVEK_SOURCE_DIR "/resources/strings"));
   size_t alike = 0;
   size_t cutWithRoom = 0;
+  size_t cutAtBothEnds = 0;
   std::string cutExamples;
+  std::string bothEndsExamples;
   std::set<std::vector<std::string>> sheetsLaidOut;
   std::string examples;
   for (const testing_support::DataSetRemote& remote : remotes) {
@@ -762,6 +766,10 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
     const auto buttons = KeyGroupLayout::extendedKeySheetButtons(specs);
     for (size_t i = 0; i < buttons.size(); ++i) {
       const std::string shown = visibleTitle(*buttons[i]);
+      const std::string ellipsis = "\u2026";
+      if (shown.starts_with(ellipsis) && shown.ends_with(ellipsis) && shown.size() > ellipsis.size() &&
+          ++cutAtBothEnds <= 6)
+        bothEndsExamples += "\n  " + remote.where + ": " + titles[i] + " -> " + shown;
       const ui::Rect room = buttons[i]->bounds().inset(buttons[i]->titleEdgeInsets());
       if (!testing_support::showsWholeWithHyphens(shown, titles[i]) && hasRoomOnTwoLines(titles[i], room.width()) &&
           ++cutWithRoom <= 6)
@@ -775,6 +783,63 @@ TEST_P(ExtendedSheetInLanguageTest, NoTwoKeysOfASheetOfTheDataSetShowTheSameText
   EXPECT_GT(sheetsLaidOut.size(), 2000u);
   EXPECT_EQ(alike, 0u) << "keys of one sheet shown alike, e.g." << examples;
   EXPECT_EQ(cutWithRoom, 0u) << "titles cut on keys with room for them, e.g." << cutExamples;
+  EXPECT_EQ(cutAtBothEnds, 0u) << "titles cut at both ends, e.g." << bothEndsExamples;
+  platform::setLanguage("en", "");
+}
+
+// The first word of a stored key name when it names a source, alone or with
+// its number ("TV" of "TV_Mode", "VCR1" of "VCR1_Stop", "Sat2" of "Sat2
+// left"), or is letters and then a number, in lower case; else empty.
+std::string sourceFirstWord(const std::string& stored) {
+  size_t end = 0;
+  while (end < stored.size() && std::isalnum(static_cast<unsigned char>(stored[end]))) ++end;
+  std::string word = stored.substr(0, end);
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t digits = word.find_first_of("0123456789");
+  if (digits != std::string::npos && word.find_first_not_of("0123456789", digits) != std::string::npos) return {};
+  if (digits != 0 && digits != std::string::npos) return word;
+  static const std::set<std::string> sources = {"tv", "vcr", "vtr", "tape", "cd", "md", "dvd", "sat", "tuner",
+                                                "radio", "phono", "aux", "av", "dvr", "video", "audio"};
+  return sources.contains(word) ? word : std::string();
+}
+
+TEST_P(ExtendedSheetInLanguageTest, OneWordIsSpelledOneWayOnEverySheetOfTheDataSet) {
+  // A source ("TV", or with its number "VCR1") first on several keys of one
+  // sheet shows on all of them as it is stored, or on none of them: never
+  // "VCR 1 rewind" beside "VCR1 Stop", nor "ТВ: Режим" beside "TV Eight".
+  const ir::LoadResult loaded = testing_support::builtDataSet();
+  ASSERT_TRUE(loaded.ok());
+  ASSERT_TRUE(platform::setLanguage(GetParam(), MORVEK_SOURCE_DIR "/resources/strings"));
+  size_t words = 0;
+  size_t twoWays = 0;
+  std::string examples;
+  for (const testing_support::DataSetRemote& remote : testing_support::dataSetRemotes(loaded.tables)) {
+    remote::KeyLayoutPlanner::KeyList onSheet;
+    for (const auto& key : remote.keys)
+      if (key->_displayText) onSheet.push_back(key);
+    if (onSheet.empty()) continue;
+    const std::vector<std::string> titles = remote::KeyLayoutPlanner::extendedKeyTitles(remote.keys, onSheet);
+    ASSERT_EQ(titles.size(), onSheet.size());
+    std::map<std::string, std::vector<size_t>> holders;  // the word -> the keys whose names start with it
+    for (size_t i = 0; i < onSheet.size(); ++i)
+      if (const std::string word = sourceFirstWord(*onSheet[i]->_displayText); !word.empty())
+        holders[word].push_back(i);
+    for (const auto& [word, keys] : holders) {
+      if (keys.size() < 2) continue;
+      ++words;
+      std::vector<size_t> asStored, otherwise;
+      for (const size_t i : keys) {
+        std::string lower = titles[i];
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        (lower.find(word) != std::string::npos ? asStored : otherwise).push_back(i);
+      }
+      if (asStored.empty() || otherwise.empty()) continue;
+      if (++twoWays <= 6)
+        examples += "\n  " + remote.where + ": " + titles[asStored.front()] + " / " + titles[otherwise.front()];
+    }
+  }
+  EXPECT_GT(words, 100u) << "the data set's sheets hold such words";
+  EXPECT_EQ(twoWays, 0u) << "of " << words << " words, spelled two ways on one sheet, e.g." << examples;
   platform::setLanguage("en", "");
 }
 
