@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include "model/KeyNames.h"
 #include "platform/Strings.h"
 #include "remote/PlannerFixture.h"
 #include "remote/screens/KeyGroupLayout.h"
@@ -831,7 +832,18 @@ TEST_P(ExtendedSheetInLanguageTest, OneWordIsSpelledOneWayOnEverySheetOfTheDataS
       for (const size_t i : keys) {
         std::string lower = titles[i];
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        (lower.find(word) != std::string::npos ? asStored : otherwise).push_back(i);
+        if (lower.find(word) != std::string::npos) {
+          asStored.push_back(i);
+          continue;
+        }
+        // Spelled otherwise: the title writes the source as it reads alone
+        // ("VCR 1", "ТВ"). A title that names another key whole ("Tv Guide":
+        // "Guide") does not spell the source at all.
+        const std::string& stored = *onSheet[i]->_displayText;
+        size_t end = 0;
+        while (end < stored.size() && std::isalnum(static_cast<unsigned char>(stored[end]))) ++end;
+        const std::string readAlone = mvkeynames::shownName(stored.substr(0, end));
+        if (!readAlone.empty() && titles[i].find(readAlone) != std::string::npos) otherwise.push_back(i);
       }
       if (asStored.empty() || otherwise.empty()) continue;
       if (++twoWays <= 6)
