@@ -93,6 +93,13 @@ class DeviceListViewController::Source : public ui::TableViewDataSource, public 
     if (style == ui::TableViewCellEditingStyle::Delete) owner_.commitDelete(ip);
   }
 
+  // A tap anywhere on a row does what its check does.
+  void didSelectRow(ui::TableView& table, ui::IndexPath ip) override {
+    table.deselectRow(ip, false);
+    auto cell = std::dynamic_pointer_cast<DeviceCell>(table.cellForRowAtIndexPath(ip));
+    if (auto check = cell ? cell->check() : nullptr; check && !check->isHidden()) owner_.connectAction(*check);
+  }
+
   ui::TableViewCellPtr cellForRow(ui::TableView& table, ui::IndexPath ip) override {
     auto cell = std::dynamic_pointer_cast<DeviceCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = std::make_shared<DeviceCell>();

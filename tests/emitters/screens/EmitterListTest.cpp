@@ -179,6 +179,34 @@ TEST_F(EmitterListTest, ARememberedAccessoryIsFoundAndConnected) {
   EXPECT_EQ(grids(), 1u);
 }
 
+TEST_F(EmitterListTest, ATapOnARowsNameChoosesAsItsCheckDoes) {
+  // The name of a row is as much the row as its check: a tap on it answers
+  // at once (the accessory looked for, the phone chosen), never nothing.
+  auto bedroom = addPindle(" Bedroom", "ID-BEDROOM");
+  rememberNames({"Bedroom"});
+  open();
+  auto name = [&](int row) -> ui::Label* {
+    auto cell = list_->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    return cell ? dynamic_cast<ui::Label*>(cell->viewWithTag(List::kNameTag)) : nullptr;
+  };
+  ASSERT_TRUE(name(1));
+  ASSERT_TRUE(tap(*name(1)));
+  runUntilIdle();
+  EXPECT_TRUE(list_->ringView()) << "the accessory is looked for at once";
+  waitForLink();
+  settle();
+  EXPECT_EQ(sender()->device(), std::static_pointer_cast<MVIrDevice>(manager()));
+  EXPECT_FALSE(listShown());
+
+  plugDongle();
+  open();
+  ASSERT_TRUE(name(0));
+  ASSERT_TRUE(tap(*name(0)));
+  runUntilIdle();
+  EXPECT_NE(sender()->device(), std::static_pointer_cast<MVIrDevice>(manager())) << "the phone chosen by its name";
+  (void)bedroom;
+}
+
 TEST_F(EmitterListTest, AccessoryNotFoundOrBluetoothUnusable) {
   struct Row {
     int centralState;  // 5 powered on
