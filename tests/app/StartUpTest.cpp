@@ -96,8 +96,12 @@ TEST_F(StartUpTest, LanguageAtLaunch) {
     MVDataManager::resetForTesting();
     platform::UserDefaults::resetForTesting(documents.path().string());
     facts_->setPreferredLanguages(c.deviceLanguages);
-    if (c.launchedBefore) EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", true));
-    if (c.storedLanguage) EXPECT_TRUE(defaults().setInteger("Language", *c.storedLanguage));
+    if (c.launchedBefore) {
+      EXPECT_TRUE(defaults().setBool("hasLaunchedOnce", true));
+    }
+    if (c.storedLanguage) {
+      EXPECT_TRUE(defaults().setInteger("Language", *c.storedLanguage));
+    }
 
     auto result = launch(c.systemVersion);
 
@@ -237,7 +241,9 @@ TEST_F(StartUpTest, StringTableFollowsTheStoredListElseTheDevice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.appleLanguages) EXPECT_TRUE(defaults().setArray("AppleLanguages", *c.appleLanguages));
+    if (c.appleLanguages) {
+      EXPECT_TRUE(defaults().setArray("AppleLanguages", *c.appleLanguages));
+    }
     else EXPECT_TRUE(defaults().removeObjectForKey("AppleLanguages"));
     facts_->setPreferredLanguages(c.deviceLanguages);
     EXPECT_EQ(startup::stringTableLanguage(), c.table);

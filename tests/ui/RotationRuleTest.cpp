@@ -28,7 +28,9 @@ TEST_F(RotationRuleTest, FollowsThePortraitDefault) {
       {"NO", false, ui::orientation_mask::PortraitUpsideDown, ui::InterfaceOrientation::PortraitUpsideDown},
   };
   for (const auto& row : rows) {
-    if (row.portrait) EXPECT_TRUE(platform::UserDefaults::standard().setBool("Portrait", *row.portrait));
+    if (row.portrait) {
+      EXPECT_TRUE(platform::UserDefaults::standard().setBool("Portrait", *row.portrait));
+    }
     else EXPECT_TRUE(platform::UserDefaults::standard().removeObjectForKey("Portrait"));
     EXPECT_EQ(ui::supportedInterfaceOrientations(), row.mask) << row.name;
     EXPECT_EQ(ui::preferredInterfaceOrientation(), row.preferred) << row.name;

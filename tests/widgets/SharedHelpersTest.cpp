@@ -190,7 +190,9 @@ TEST(Rotation, FollowsThePortraitDefault) {
       {"NO", false, 4, 2},
   };
   for (const auto& row : rows) {
-    if (row.portrait) EXPECT_TRUE(platform::UserDefaults::standard().setBool("Portrait", *row.portrait));
+    if (row.portrait) {
+      EXPECT_TRUE(platform::UserDefaults::standard().setBool("Portrait", *row.portrait));
+    }
     EXPECT_EQ(app::Rotation::supportedInterfaceOrientations(), row.mask) << row.name;
     EXPECT_EQ(app::Rotation::preferredInterfaceOrientationForPresentation(), row.preferred) << row.name;
     EXPECT_TRUE(app::Rotation::shouldAutorotate());

@@ -385,7 +385,9 @@ TEST_F(LoginScreenTest, WhatWasTypedIsStillThereAfterTheSignUpAndBack) {
       ASSERT_TRUE(tap(*screen_->registerButton()));
       settle();
       ASSERT_EQ(stack(), (std::vector<std::string>{"ViewController", "login", "register"}));
-      if (row.keptMeanwhile) EXPECT_TRUE(platform::UserDefaults::standard().setString("email", row.keptMeanwhile));
+      if (row.keptMeanwhile) {
+        EXPECT_TRUE(platform::UserDefaults::standard().setString("email", row.keptMeanwhile));
+      }
       if (byLink) {
         auto signUp = std::dynamic_pointer_cast<RegisterViewController>(nav_->topViewController());
         ASSERT_TRUE(signUp);

@@ -453,7 +453,9 @@ TEST_F(LeadTest, NoticesLoadOncePerUtcDay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.loaded) EXPECT_TRUE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, *c.loaded));
+    if (c.loaded) {
+      EXPECT_TRUE(defaults.setDate(RemoteHomeViewController::kNoticeTimeKey, *c.loaded));
+    }
     else EXPECT_TRUE(defaults.removeObjectForKey(RemoteHomeViewController::kNoticeTimeKey));
     const size_t before = noticeRequests();
     open(2);

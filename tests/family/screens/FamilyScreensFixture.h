@@ -110,7 +110,9 @@ class FamilyScreensTest : public ui::test::AppHarness {
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_TRUE(defaults.setObject("user_id", Json(std::to_string(userId))));
     EXPECT_TRUE(defaults.setObject("member_id", Json("7")));
-    if (imToken) EXPECT_TRUE(defaults.setObject("im_token", Json(*imToken)));
+    if (imToken) {
+      EXPECT_TRUE(defaults.setObject("im_token", Json(*imToken)));
+    }
     else EXPECT_TRUE(defaults.removeObjectForKey("im_token"));
     MVDataManager::sharedManager()->setCurUser(user);
     return user;

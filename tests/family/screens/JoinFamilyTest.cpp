@@ -286,7 +286,9 @@ TEST_F(JoinFamilyTest, AnswersAboutTheCodeCoverNeitherTheCodeNorItsButton) {
       MVIMDataManager::sharedManager()->setGroups(nullptr);
       for (const auto& [path, reply] : answer.replies) server_.setDefault(kBase + path, reply);
       join_->codeTextField()->setText("");
-      if (answer.replies.empty()) ASSERT_TRUE(tap(*join_->submitButton()));
+      if (answer.replies.empty()) {
+        ASSERT_TRUE(tap(*join_->submitButton()));
+      }
       else type("123456");
       ASSERT_TRUE(waitFor([&] { return !shownToasts().empty(); }));
       const auto hud = ui::ProgressHUD::HUDForView(join_->view().get());
