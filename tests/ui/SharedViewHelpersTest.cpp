@@ -103,11 +103,20 @@ TEST_F(SharedViewHelpersTest, WordsToReadStayTheirReadingTimeAndTheNextToastWait
     // It keeps its own time, from when it shows.
     advance(2 - 0.1);
     EXPECT_EQ(toastsShown(), std::vector<std::string>{"恒温设置成功"});
-    // Words to read replace a timed toast at once.
+    // Words to read wait for a timed toast to have shown for its time (the
+    // user's own answer is never cut short by late words), then replace it.
     auto late = ui::showToastToRead(row.words, other.get(), row.given);
-    EXPECT_EQ(toastsShown(), std::vector<std::string>{row.words});
+    EXPECT_EQ(toastsShown(), std::vector<std::string>{"恒温设置成功"}) << "the answer was cut short";
+    double waited = 0;
+    while (toastsShown() != std::vector<std::string>{row.words} && waited < 0.5) {
+      advance(0.01);
+      waited += 0.01;
+    }
+    // The answer showed from the end of the words before it (1.95 s ago).
+    EXPECT_NEAR(waited, 0.05, 0.015) << "the words waited for the rest of the answer's time only";
     EXPECT_EQ(next->superview(), nullptr);
-    // And stay the longer of their reading time and the screen's.
+    // And stay the longer of their reading time and the screen's, from when
+    // they show.
     const double shown = std::max(row.reading, row.given);
     advance(shown + ui::ProgressHUD::kFadeDuration - 0.05);
     EXPECT_EQ(late->superview(), other.get());

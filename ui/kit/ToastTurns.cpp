@@ -31,6 +31,9 @@ struct Waiting {
 struct Turns {
   std::weak_ptr<ProgressHUD> showing;
   Date readUntil{};  // the words to read showing are not replaced before
+  // A timed toast showing (the user's own answer) is not replaced by words
+  // to read before it has shown for its time.
+  Date timedUntil{};
   std::deque<Waiting> waiting;
   platform::CancelHandle next;
   // Questions waiting for the toasts before them, and the time the last of
@@ -90,6 +93,7 @@ void present(const Waiting& w) {
   if (w.words != Words::Held) w.hud->hide(true, shown);
   t.showing = w.hud;
   t.readUntil = after(reading);
+  t.timedUntil = w.words == Words::Timed ? after(w.seconds) : Date{};
   // A question asked meanwhile comes once this has shown for its time.
   if (!t.questions.empty()) t.questionsAfter = std::max(t.questionsAfter, after(shown));
 }
@@ -111,8 +115,9 @@ void takeTurns() {
   Turns& t = turns();
   t.next.cancel();
   while (!t.waiting.empty()) {
-    if (showing(t) && now() < t.readUntil) {
-      const auto left = std::chrono::duration<double>(t.readUntil - now()).count();
+    const Date until = t.waiting.front().words == Words::ToRead ? std::max(t.readUntil, t.timedUntil) : t.readUntil;
+    if (showing(t) && now() < until) {
+      const auto left = std::chrono::duration<double>(until - now()).count();
       t.next = runAfter(left, takeTurns);
       return;
     }
@@ -192,6 +197,7 @@ void resetForTesting() {
   t.questionsAfter = {};
   t.showing.reset();
   t.readUntil = {};
+  t.timedUntil = {};
 }
 
 }  // namespace ui::toast_turns

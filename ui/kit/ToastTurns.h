@@ -4,6 +4,8 @@
 // replaces it, unless the one showing is words to read (an outcome that came
 // late, a membership that is gone) that have not yet shown for their reading
 // time: the newcomer then waits for that, and replaces it after. Words to
+// read wait likewise for a timed toast showing (the user's own answer) to
+// have shown for its time. Words to
 // read show for their reading time at least (readingSeconds, from the text's
 // length); every other toast shows for the time its screen gives it.
 //

@@ -916,6 +916,12 @@ TEST_F(SocketRenamePeerTest, AnOrderThatComesAfterAReadOfTheFormerStateIsStillSa
       listen();
       return quiet() && SocketReadBack::running() == 0;
     });
+    // The late outcome takes its turn after the answer showing has shown for
+    // its time.
+    until([&] {
+      listen();
+      return said.size() >= 2;
+    });
     listen();
     const SimSocketState held = device_->state();
     EXPECT_EQ(testing::PrintToString(said),
