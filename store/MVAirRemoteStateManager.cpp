@@ -125,9 +125,9 @@ bool MVAirRemoteStateManager::synchronize() {
     auto text = MVModel::jsonEncode(map);
     if (text) {
       auto& defaults = platform::UserDefaults::standard();
-      const std::vector<std::string> refused = defaults.refusedKeys();
-      const bool refusedBefore = std::find(refused.begin(), refused.end(), storageKey()) != refused.end();
-      if (!refusedBefore && (written_ == *text || defaults.stringForKey(storageKey()) == *text)) {
+      // A refused write was taken back by the store, so what it holds tells
+      // whether this map still has to be written.
+      if (written_ == *text || defaults.stringForKey(storageKey()) == *text) {
         kept = true;  // in the file already
       } else {
         kept = defaults.setString(storageKey(), *text);
